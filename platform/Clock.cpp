@@ -1,0 +1,83 @@
+#include "Clock.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+
+namespace pos {
+
+namespace {
+Clock& defaultClock()
+{
+    static Clock clock = [] {
+        Clock c;
+        // POS_TIME_SCALE lets a whole run (demo, tests started as processes) go faster.
+        if (const char* s = std::getenv("POS_TIME_SCALE")) {
+            char* end = nullptr;
+            double v = std::strtod(s, &end);
+            if (end != s && v > 0)
+                c.setScale(v);
+        }
+        return c;
+    }();
+    return clock;
+}
+std::atomic<Clock*> g_clock{nullptr};
+
+QElapsedTimer& monotonic()
+{
+    static QElapsedTimer t = [] { QElapsedTimer e; e.start(); return e; }();
+    return t;
+}
+} // namespace
+
+qint64 Clock::toRealMs(double seconds) const
+{
+    if (!(seconds > 0))
+        return 0;
+    return static_cast<qint64>(std::llround(seconds * 1000.0 * m_scale));
+}
+
+QDateTime Clock::now() const
+{
+    return m_pinned.isValid() ? m_pinned : QDateTime::currentDateTime();
+}
+
+double Clock::monotonicSeconds() const
+{
+    return monotonic().nsecsElapsed() / 1e9 / m_scale;
+}
+
+Clock& Clock::instance()
+{
+    Clock* c = g_clock.load();
+    return c ? *c : defaultClock();
+}
+
+void Clock::setInstance(Clock* clock)
+{
+    g_clock.store(clock);
+}
+
+QPointer<QTimer> afterSeconds(double seconds, QObject* context, std::function<void()> fn)
+{
+    auto* timer = new QTimer(context);
+    timer->setSingleShot(true);
+    timer->setInterval(static_cast<int>(std::min<qint64>(Clock::instance().toRealMs(seconds), INT32_MAX)));
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)] {
+        timer->deleteLater();
+        fn();
+    });
+    timer->start();
+    return timer;
+}
+
+void sleepSeconds(double seconds)
+{
+    QThread::msleep(static_cast<unsigned long>(Clock::instance().toRealMs(seconds)));
+}
+
+} // namespace pos

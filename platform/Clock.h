@@ -1,0 +1,51 @@
+#pragma once
+// One clock and timer source for every time constant of the app.
+//
+// Durations are written in the app's own seconds (60 s, 15 s, 0.02 s ...) and
+// turned into real milliseconds by the clock's scale, so that a test can run a
+// 60-second time-out in 60 ms without sleeping. The wall clock (dates and
+// times printed into messages) can be pinned for tests.
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QTimer;
+
+namespace pos {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Real milliseconds for a duration in app seconds (never negative).
+    virtual qint64 toRealMs(double seconds) const;
+    // The wall clock; a test may pin it.
+    virtual QDateTime now() const;
+    // Monotonic milliseconds in app time (real time divided by the scale).
+    virtual double monotonicSeconds() const;
+
+    double scale() const { return m_scale; }
+    void setScale(double scale) { m_scale = scale > 0 ? scale : 1.0; }
+    void pinNow(const QDateTime& t) { m_pinned = t; }
+    void unpinNow() { m_pinned = QDateTime(); }
+
+    static Clock& instance();
+    // Replace the process clock (tests); nullptr restores the default one.
+    static void setInstance(Clock* clock);
+
+private:
+    double m_scale = 1.0;
+    QDateTime m_pinned;
+};
+
+// A one-shot timer on the calling thread's event loop, in app seconds.
+// The returned timer is owned by `context` (or by itself when context is null)
+// and deletes itself after firing; stop it to cancel.
+QPointer<QTimer> afterSeconds(double seconds, QObject* context, std::function<void()> fn);
+
+// Blocks the calling worker thread for a duration in app seconds.
+// Never call it on the main thread.
+void sleepSeconds(double seconds);
+
+} // namespace pos

@@ -1,0 +1,69 @@
+#pragma once
+// Stand-ins for the phone's devices, each with a simulated backend driven by
+// settings (group "device/"), so that tests and the demo control what the
+// camera sees, where the phone is, and whether the network is up.
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace pos {
+
+// The app's own photo album: a folder under the documents directory.
+class PhotoAlbum {
+public:
+    enum class Authorization { NotDetermined, Restricted, Denied, Authorized };
+    static Authorization authorizationStatus(); // "device/photos": authorized|denied|restricted|notDetermined
+    // Saves into the album of that name (created when missing), newest first in images().
+    static bool saveImage(const QImage& image, const QString& album);
+    static QStringList images(const QString& album);
+    static QString albumDir(const QString& album);
+};
+
+// The camera: yields an image of the requested size ("device/camera": available|unavailable).
+class Camera {
+public:
+    static bool isAvailable();
+    static QImage capture(QSize size);
+};
+
+// One location fix and reverse geocoding.
+struct GeoFix {
+    double latitude = 0;
+    double longitude = 0;
+};
+
+class LocationSource : public QObject {
+    Q_OBJECT
+public:
+    enum class Authorization { NotDetermined, Denied, Authorized };
+    static LocationSource& shared();
+    // Simulated unless "device/location/backend" is "qt" (QtPositioning's default source).
+    virtual Authorization authorization() const;
+    // fn(ok, fix) once, on the main thread.
+    virtual void requestFix(std::function<void(bool ok, GeoFix fix)> fn);
+    // fn(address) once on the main thread; empty on failure.
+    virtual void reverseGeocode(GeoFix fix, std::function<void(QString address)> fn);
+};
+
+// Reachability of a host: 0 not reachable, 1 Wi-Fi, 2 mobile network.
+// Simulated by "device/network": wifi|wwan|none.
+class Reachability {
+public:
+    static int statusFor(const QString& host);
+};
+
+// Dialler and settings URLs, and the clipboard. Opened URLs are recorded and
+// shown as a notice on the key window.
+class SystemServices {
+public:
+    static bool openUrl(const QString& url);
+    static QStringList openedUrls();
+    static void clearOpenedUrls();
+    static void setClipboardText(const QString& text);
+    static QString clipboardText();
+};
+
+} // namespace pos

@@ -1,0 +1,23 @@
+#pragma once
+// A tap recognizer for plain widgets, and synthetic input for walkthroughs and tests.
+#include <QObject>
+#include <QPoint>
+#include <functional>
+
+class QWidget;
+class QAbstractButton;
+
+namespace pos {
+
+// Calls fn when a press and release land on the widget (a tap).
+void onTap(QWidget* widget, std::function<void()> fn);
+
+// Synthetic input: a tap at a point of the widget (default: its centre), and typed text.
+void tap(QWidget* widget, QPoint at = QPoint(-1, -1));
+void typeText(QWidget* widget, const QString& text);
+// The first visible button under root whose text (trimmed) equals text.
+QAbstractButton* findButton(QWidget* root, const QString& text);
+// The first visible widget under root with that object name.
+QWidget* findByName(QWidget* root, const QString& objectName);
+
+} // namespace pos

@@ -1,0 +1,245 @@
+#include "NavigationController.h"
+#include "NavigationBar.h"
+#include "Window.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+NavigationBar::NavigationBar(QWidget* parent)
+    : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(248, 248, 248));
+    setPalette(p);
+    m_title = new QLabel(this);
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont f = m_title->font();
+    f.setPixelSize(17);
+    f.setBold(true);
+    m_title->setFont(f);
+    m_back = new QPushButton(QStringLiteral("‹ 返回"), this);
+    m_back->setFlat(true);
+    m_back->setObjectName(QStringLiteral("navBack"));
+    m_back->setStyleSheet(QStringLiteral("QPushButton{border:none;color:#007aff;font-size:16px;text-align:left;padding-left:8px}"));
+    m_right = new QPushButton(this);
+    m_right->setFlat(true);
+    m_right->setObjectName(QStringLiteral("navRight"));
+    connect(m_back, &QPushButton::clicked, this, &NavigationBar::backTapped);
+    connect(m_right, &QPushButton::clicked, this, &NavigationBar::rightTapped);
+}
+
+void NavigationBar::show(const NavigationItem& item, bool backVisible)
+{
+    m_title->setText(item.title);
+    m_back->setVisible(backVisible && !item.hidesBackButton);
+    m_right->setVisible(!item.rightText.isEmpty());
+    m_right->setText(item.rightText);
+    const QString color = item.rightColor.isEmpty() ? QStringLiteral("#007aff") : item.rightColor;
+    m_right->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-size:16px;text-align:right;padding-right:8px}").arg(color));
+}
+
+void NavigationBar::resizeEvent(QResizeEvent*)
+{
+    const int w = width();
+    m_back->setGeometry(0, 20, 90, 44);
+    m_right->setGeometry(w - 100, 20, 100, 44);
+    m_title->setGeometry(90, 20, w - 180, 44);
+}
+
+NavigationController::NavigationController(ViewController* root, QObject* parent)
+    : ViewController(parent)
+{
+    if (root)
+        setViewControllers({root}, false);
+}
+
+void NavigationController::loadView()
+{
+    ViewController::loadView();
+    m_bar = new NavigationBar(view());
+    m_bar->setGeometry(0, 0, view()->width(), kBarHeight);
+    connect(m_bar, &NavigationBar::backTapped, this, [this] { popViewControllerAnimated(true); });
+    connect(m_bar, &NavigationBar::rightTapped, this, [this] {
+        if (auto* top = topViewController(); top && top->navigationItem().rightAction)
+            top->navigationItem().rightAction();
+    });
+    for (auto& vc : m_stack)
+        if (vc)
+            attach(vc);
+    refreshBar();
+}
+
+QList<ViewController*> NavigationController::viewControllers() const
+{
+    QList<ViewController*> out;
+    for (const auto& p : m_stack)
+        if (p)
+            out << p.data();
+    return out;
+}
+
+ViewController* NavigationController::topViewController() const
+{
+    for (int i = m_stack.size() - 1; i >= 0; --i)
+        if (m_stack[i])
+            return m_stack[i];
+    return nullptr;
+}
+
+ViewController* NavigationController::visibleViewController() const
+{
+    if (auto* p = presentedViewController())
+        return p;
+    return topViewController();
+}
+
+void NavigationController::attach(ViewController* vc)
+{
+    vc->setParent(this);
+    vc->setParentViewController(this);
+    if (!isViewLoaded())
+        return;
+    QWidget* v = vc->view();
+    v->setParent(view());
+    v->setGeometry(0, 0, view()->width(), view()->height());
+    v->hide();
+}
+
+void NavigationController::refreshBar()
+{
+    if (!m_bar)
+        return;
+    auto* top = topViewController();
+    m_bar->setVisible(!m_barHidden);
+    m_bar->setGeometry(0, 0, view()->width(), kBarHeight);
+    m_bar->raise();
+    if (top)
+        m_bar->show(top->navigationItem(), m_stack.size() > 1);
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool)
+{
+    m_barHidden = hidden;
+    refreshBar();
+}
+
+void NavigationController::transition(ViewController* from, ViewController* to, bool animated,
+                                      const QList<ViewController*>& removed)
+{
+    const bool live = isAppeared();
+    if (live && from && from != to)
+        from->beginAppearance(false, animated);
+    if (isViewLoaded() && to) {
+        attach(to);
+        to->view()->setGeometry(0, 0, view()->width(), view()->height());
+    }
+    if (live && to && from != to)
+        to->beginAppearance(true, animated);
+    if (isViewLoaded()) {
+        for (auto* vc : viewControllers())
+            if (vc->isViewLoaded())
+                vc->view()->setVisible(vc == to);
+        refreshBar();
+    }
+    if (live && from && from != to)
+        from->endAppearance(false, animated);
+    if (live && to && from != to)
+        to->endAppearance(true, animated);
+    if (auto* w = window())
+        w->layoutLayers();
+    for (auto* vc : removed) {
+        vc->setParentViewController(nullptr);
+        if (vc->isViewLoaded())
+            vc->view()->hide();
+        vc->deleteLater();
+    }
+}
+
+void NavigationController::pushViewController(ViewController* vc, bool animated)
+{
+    if (!vc || m_stack.contains(vc))
+        return;
+    ViewController* from = topViewController();
+    vc->setParent(this);
+    vc->setParentViewController(this);
+    m_stack << vc;
+    transition(from, vc, animated, {});
+}
+
+ViewController* NavigationController::popViewControllerAnimated(bool animated)
+{
+    if (m_stack.size() <= 1)
+        return nullptr;
+    auto popped = popToIndex(m_stack.size() - 2, animated);
+    return popped.isEmpty() ? nullptr : popped.first();
+}
+
+QList<ViewController*> NavigationController::popToRootViewControllerAnimated(bool animated)
+{
+    return popToIndex(0, animated);
+}
+
+QList<ViewController*> NavigationController::popToViewController(ViewController* vc, bool animated)
+{
+    for (int i = 0; i < m_stack.size(); ++i)
+        if (m_stack[i] == vc)
+            return popToIndex(i, animated);
+    return {};
+}
+
+QList<ViewController*> NavigationController::popToIndex(int index, bool animated)
+{
+    m_stack.removeAll(QPointer<ViewController>());
+    if (index < 0 || index >= m_stack.size() - 1)
+        return {};
+    ViewController* from = topViewController();
+    QList<ViewController*> removed;
+    while (m_stack.size() > index + 1)
+        removed.prepend(m_stack.takeLast());
+    transition(from, topViewController(), animated, removed);
+    return removed;
+}
+
+void NavigationController::setViewControllers(const QList<ViewController*>& vcs, bool animated)
+{
+    ViewController* from = topViewController();
+    QList<ViewController*> removed;
+    for (auto& p : m_stack)
+        if (p && !vcs.contains(p.data()))
+            removed << p.data();
+    m_stack.clear();
+    for (auto* vc : vcs) {
+        vc->setParent(this);
+        vc->setParentViewController(this);
+        m_stack << vc;
+    }
+    if (isViewLoaded())
+        for (auto* vc : vcs)
+            attach(vc);
+    transition(from, topViewController(), animated, removed);
+}
+
+void NavigationController::beginAppearance(bool appearing, bool animated)
+{
+    if (appearing == isAppeared())
+        return;
+    ViewController::beginAppearance(appearing, animated);
+    if (auto* top = topViewController()) {
+        if (appearing && isViewLoaded()) {
+            attach(top);
+            top->view()->show();
+            refreshBar();
+        }
+        top->beginAppearance(appearing, animated);
+    }
+}
+
+void NavigationController::endAppearance(bool appearing, bool animated)
+{
+    if (appearing == isAppeared())
+        return;
+    ViewController::endAppearance(appearing, animated);
+    if (auto* top = topViewController())
+        top->endAppearance(appearing, animated);
+}

@@ -1,0 +1,146 @@
+#include "Settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <mutex>
+
+namespace pos {
+
+namespace {
+std::unique_ptr<Settings>& slot()
+{
+    static std::unique_ptr<Settings> s;
+    return s;
+}
+std::recursive_mutex& slotMutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+} // namespace
+
+
+QString Settings::defaultPath()
+{
+    const QByteArray env = qgetenv("POS_SETTINGS");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.config/pos");
+    return dir + QStringLiteral("/pos.ini");
+}
+
+Settings::Settings(const QString& path)
+    : m_store(std::make_unique<QSettings>(path, QSettings::IniFormat))
+{
+}
+
+Settings& Settings::shared()
+{
+    std::lock_guard lock(slotMutex());
+    auto& s = slot();
+    if (!s)
+        s.reset(new Settings(defaultPath()));
+    return *s;
+}
+
+void Settings::useFile(const QString& path)
+{
+    std::lock_guard lock(slotMutex());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    slot().reset(new Settings(path));
+}
+
+QString Settings::path() const { return m_store->fileName(); }
+
+QVariant Settings::value(const QString& key, const QVariant& fallback) const
+{
+    return m_store->value(key, fallback);
+}
+
+QString Settings::string(const QString& key, const QString& fallback) const
+{
+    return m_store->value(key, fallback).toString();
+}
+
+bool Settings::boolValue(const QString& key) const
+{
+    return m_store->value(key, false).toBool();
+}
+
+int Settings::intValue(const QString& key, int fallback) const
+{
+    bool ok = false;
+    int v = m_store->value(key).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+bool Settings::contains(const QString& key) const { return m_store->contains(key); }
+
+void Settings::setValue(const QString& key, const QVariant& v)
+{
+    m_store->setValue(key, v);
+    m_store->sync();
+}
+
+void Settings::remove(const QString& key)
+{
+    m_store->remove(key);
+    m_store->sync();
+}
+
+void Settings::synchronize() { m_store->sync(); }
+
+QString Settings::keyFor(HostRole role)
+{
+    switch (role) {
+    case HostRole::App: return QStringLiteral("hosts/app");
+    case HostRole::Picture: return QStringLiteral("hosts/picture");
+    case HostRole::Reconfirm: return QStringLiteral("hosts/reconfirm");
+    case HostRole::CardBin: return QStringLiteral("hosts/cardbin");
+    case HostRole::WebSite: return QStringLiteral("hosts/website");
+    case HostRole::Tms: return QStringLiteral("hosts/tms");
+    }
+    return {};
+}
+
+QString Settings::defaultHostAndPort(HostRole role)
+{
+    switch (role) {
+    case HostRole::App: return QStringLiteral("127.0.0.1:19082");
+    case HostRole::Picture: return QStringLiteral("127.0.0.1:18081");
+    case HostRole::Reconfirm: return QStringLiteral("127.0.0.1:38081");
+    case HostRole::CardBin: return QStringLiteral("127.0.0.1:19081");
+    case HostRole::WebSite: return QStringLiteral("localhost:18443");
+    case HostRole::Tms: return QStringLiteral("127.0.0.1:8883");
+    }
+    return {};
+}
+
+QString Settings::hostAndPort(HostRole role) const
+{
+    return string(keyFor(role), defaultHostAndPort(role));
+}
+
+QString Settings::probeHost() const { return string(QStringLiteral("network/probeHost"), QStringLiteral("127.0.0.1")); }
+QString Settings::hotlineDigits() const { return string(QStringLiteral("hotline/digits"), QStringLiteral("4008888888")); }
+QString Settings::hotlineDisplay() const { return string(QStringLiteral("hotline/display"), QStringLiteral("400-888-8888")); }
+QString Settings::reconfirmKey() const { return string(QStringLiteral("reconfirm/key")); }
+QString Settings::caFile() const { return string(QStringLiteral("tls/caFile")); }
+
+QString Settings::documentsDir() const
+{
+    QString dir = string(QStringLiteral("paths/documents"));
+    if (dir.isEmpty()) {
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (dir.isEmpty())
+            dir = QDir::homePath() + QStringLiteral("/.local/share/pos");
+        dir += QStringLiteral("/Documents");
+    }
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace pos

@@ -1,0 +1,176 @@
+#include "Walkthrough.h"
+#include "NavigationController.h"
+#include "ViewController.h"
+#include "Window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+
+namespace pos {
+
+namespace {
+QList<Scenario>& registry()
+{
+    static QList<Scenario> r;
+    return r;
+}
+} // namespace
+
+void Walkthrough::add(Scenario scenario)
+{
+    for (auto& s : registry()) {
+        if (s.name == scenario.name) {
+            s = std::move(scenario);
+            return;
+        }
+    }
+    registry() << std::move(scenario);
+}
+
+QStringList Walkthrough::names()
+{
+    QStringList out;
+    for (const auto& s : registry())
+        out << s.name;
+    return out;
+}
+
+QString Walkthrough::longest()
+{
+    const Scenario* best = nullptr;
+    for (const auto& s : registry())
+        if (!best || s.length > best->length)
+            best = &s;
+    return best ? best->name : QString();
+}
+
+namespace {
+// Drives one scenario from the application's own event loop.
+class Runner : public QObject {
+public:
+    Runner(Scenario scenario, QString shotsDir)
+        : m_scenario(std::move(scenario))
+        , m_shotsDir(std::move(shotsDir))
+        , m_out(stdout)
+    {
+        if (!m_shotsDir.isEmpty())
+            QDir().mkpath(m_shotsDir);
+        ViewController::setAppearanceObserver([this](ViewController* vc) {
+            if (qobject_cast<NavigationController*>(vc))
+                return;
+            QPointer<ViewController> p(vc);
+            // Let the screen lay itself out before the picture is taken.
+            QTimer::singleShot(30, this, [this, p] {
+                if (p && p->isAppeared())
+                    saveShot(p);
+            });
+        });
+        m_poll.setInterval(60);
+        connect(&m_poll, &QTimer::timeout, this, &Runner::check);
+        m_stepTimer.start();
+    }
+
+    void begin()
+    {
+        if (m_scenario.setup)
+            m_scenario.setup();
+        m_poll.start();
+    }
+
+private:
+    void saveShot(ViewController* vc)
+    {
+        ++m_shot;
+        const QString cls = QString::fromLatin1(vc->metaObject()->className());
+        m_out << cls << " \"" << vc->title() << "\"\n";
+        m_out.flush();
+        if (!m_shotsDir.isEmpty()) {
+            if (auto* w = Window::current()) {
+                const QString file = QStringLiteral("%1/%2-%3.png").arg(m_shotsDir).arg(m_shot, 2, 10, QLatin1Char('0')).arg(cls);
+                w->snapshot().save(file, "PNG");
+            }
+        }
+    }
+
+    void finish(int code, const QString& reason)
+    {
+        m_poll.stop();
+        ViewController::setAppearanceObserver({});
+        if (code != 0)
+            m_out << "walkthrough " << m_scenario.name << " failed: " << reason << "\n";
+        else
+            m_out << "walkthrough " << m_scenario.name << " reached its last screen (" << m_shot << " screens)\n";
+        m_out.flush();
+        QCoreApplication::exit(code);
+    }
+
+    void check()
+    {
+        if (m_acting || m_done)
+            return;
+        if (m_step >= m_scenario.steps.size())
+            return;
+        const WalkStep& s = m_scenario.steps[m_step];
+        Window* w = Window::current();
+        ViewController* top = w ? w->topVisibleViewController() : nullptr;
+        const QString cls = top ? QString::fromLatin1(top->metaObject()->className()) : QStringLiteral("(none)");
+        if (top && top->isAppeared() && cls == s.screen && top != m_lastSeen) {
+            m_lastSeen = top;
+            m_acting = true;
+            QPointer<ViewController> p(top);
+            // Act after the picture of this screen was taken.
+            QTimer::singleShot(150, this, [this, p] {
+                m_acting = false;
+                const WalkStep step = m_scenario.steps[m_step];
+                if (step.action && p)
+                    step.action(p);
+                ++m_step;
+                m_stepTimer.restart();
+                if (m_step >= m_scenario.steps.size()) {
+                    m_done = true;
+                    QTimer::singleShot(300, this, [this] { finish(0, {}); });
+                }
+            });
+            return;
+        }
+        if (m_stepTimer.elapsed() > qint64(s.timeoutSeconds * 1000)) {
+            m_done = true;
+            finish(1, QStringLiteral("step %1: waited for %2, on screen: %3").arg(m_step + 1).arg(s.screen, cls));
+        }
+    }
+
+    Scenario m_scenario;
+    QString m_shotsDir;
+    QTextStream m_out;
+    QTimer m_poll;
+    QElapsedTimer m_stepTimer;
+    QPointer<ViewController> m_lastSeen;
+    int m_shot = 0;
+    int m_step = 0;
+    bool m_acting = false;
+    bool m_done = false;
+};
+} // namespace
+
+bool Walkthrough::start(const QString& name, const QString& shotsDir)
+{
+    const Scenario* found = nullptr;
+    for (const auto& s : registry())
+        if (s.name == name)
+            found = &s;
+    if (!found) {
+        QTextStream(stdout) << "unknown walkthrough: " << name << " (known: " << names().join(QStringLiteral(", ")) << ")\n";
+        return false;
+    }
+    auto* runner = new Runner(*found, shotsDir);
+    runner->setParent(QCoreApplication::instance());
+    QTimer::singleShot(0, runner, [runner] { runner->begin(); });
+    return true;
+}
+
+} // namespace pos

@@ -1,0 +1,38 @@
+#pragma once
+// Walkthroughs: named scenarios that drive the real screens with synthetic
+// taps and keystrokes. Each screen that appears is printed (class and title)
+// and saved as a PNG; the run ends 0 when the last step's screen was reached.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class ViewController;
+
+namespace pos {
+
+struct WalkStep {
+    QString screen;                              // class name awaited on top
+    std::function<void(ViewController*)> action; // then done to it (may be empty)
+    double timeoutSeconds = 20;                  // real seconds
+};
+
+struct Scenario {
+    QString name;
+    QString description;
+    int length = 0;                 // larger runs first in the demo's choice
+    std::function<void()> setup;    // starts the app (or whatever the scenario needs)
+    QList<WalkStep> steps;
+};
+
+class Walkthrough {
+public:
+    static void add(Scenario scenario);
+    static QStringList names();
+    static QString longest();
+    // Starts the scenario in the application's event loop, which it ends with
+    // its exit code (0 when the last screen was reached). false: no such scenario.
+    static bool start(const QString& name, const QString& shotsDir);
+};
+
+} // namespace pos
