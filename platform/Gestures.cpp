@@ -24,12 +24,15 @@ protected:
         auto* w = static_cast<QWidget*>(o);
         if (e->type() == QEvent::MouseButtonPress) {
             m_pressed = true;
+            m_pressAt = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
             return false;
         }
         if (e->type() == QEvent::MouseButtonRelease && m_pressed) {
             m_pressed = false;
             auto* me = static_cast<QMouseEvent*>(e);
-            if (w->rect().contains(me->position().toPoint()) && m_fn)
+            // A finger that travelled was a drag, not a tap.
+            const bool still = (me->globalPosition().toPoint() - m_pressAt).manhattanLength() <= 10;
+            if (still && w->rect().contains(me->position().toPoint()) && m_fn)
                 m_fn();
         }
         return false;
@@ -38,6 +41,7 @@ protected:
 private:
     std::function<void()> m_fn;
     bool m_pressed = false;
+    QPoint m_pressAt;
 };
 } // namespace
 

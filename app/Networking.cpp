@@ -1,0 +1,154 @@
+#include "Networking.h"
+#include "Clock.h"
+#include "Dispatch.h"
+#include "Log.h"
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+constexpr double kDefaultTimeout = 60.0;
+constexpr double kGetTimeout = 45.0;
+constexpr double kShortPostTimeout = 15.0;
+
+void trustConfiguredCa()
+{
+    static QString loaded;
+    const QString file = pos::Settings::shared().caFile();
+    if (file.isEmpty() || file == loaded)
+        return;
+    const auto certs = QSslCertificate::fromPath(file, QSsl::Pem);
+    if (certs.isEmpty()) {
+        qCWarning(lcNet) << "no certificate in" << file;
+        return;
+    }
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.addCaCertificates(certs);
+    QSslConfiguration::setDefaultConfiguration(conf);
+    loaded = file;
+}
+
+// Sends one request and hands the body to the main queue exactly once.
+void send(const QByteArray& verb, const QString& urlText, const QByteArray& body, const QByteArray& contentType,
+          double timeoutSeconds, bool ignoreCache, Networking::BackData backData)
+{
+    auto deliver = [backData](const QByteArray& data) {
+        pos::dispatchMain([backData, data] {
+            if (backData)
+                backData(data);
+        });
+    };
+    const QUrl url(urlText, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        deliver(QByteArray());
+        return;
+    }
+    trustConfiguredCa();
+    QNetworkRequest req(url);
+    if (ignoreCache)
+        req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    if (!contentType.isEmpty())
+        req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    QNetworkReply* reply = Networking::manager()->sendCustomRequest(req, verb, body);
+
+    struct State {
+        bool timedOut = false;
+        bool tooLarge = false;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    QPointer<QTimer> timer = pos::afterSeconds(timeoutSeconds, reply, [reply, state] {
+        state->timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state] {
+        if (reply->bytesAvailable() > Networking::maxReplyBytes()) {
+            state->tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, timer, deliver] {
+        if (state->done)
+            return;
+        state->done = true;
+        if (timer)
+            timer->stop();
+        // The HTTP status is not looked at: any answer with a body is handed over.
+        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        QByteArray data;
+        if (answered && !state->timedOut && !state->tooLarge)
+            data = reply->readAll();
+        if (data.isEmpty())
+            data = QByteArray();
+        reply->deleteLater();
+        deliver(data);
+    });
+}
+
+} // namespace
+
+QNetworkAccessManager* Networking::manager()
+{
+    static QPointer<QNetworkAccessManager> nam;
+    if (!nam) {
+        nam = new QNetworkAccessManager(QCoreApplication::instance());
+        nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return nam;
+}
+
+qint64 Networking::maxReplyBytes()
+{
+    return pos::Settings::shared().value(QStringLiteral("network/maxReplyBytes"), 8 * 1024 * 1024).toLongLong();
+}
+
+void Networking::networkingWithHTTPOfPostTo(const QString& url, const QString& body, BackData backData)
+{
+    const QString full = body + QString::fromLatin1(kVersionSuffix).arg(QString::fromLatin1(kVersion));
+    send("POST", url, full.toUtf8(), "application/x-www-form-urlencoded", kDefaultTimeout, false, std::move(backData));
+}
+
+void Networking::networkingWithHttpOfGetTo(const QString& url, BackData backData)
+{
+    send("GET", url, QByteArray(), QByteArray(), kGetTimeout, true, std::move(backData));
+}
+
+void Networking::sendAsynchronousRequestWithPost(const QString& url, const QString& body, BackData backData)
+{
+    send("POST", url, body.toUtf8(), "application/x-www-form-urlencoded", kShortPostTimeout, true, std::move(backData));
+}
+
+void Networking::networkingWithHTTPOfPostToParameters(const QString& url, const QVariantMap& parameters, BackData backData)
+{
+    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(parameters)).toJson(QJsonDocument::Compact);
+    send("POST", url, json, "application/json", kDefaultTimeout, false, std::move(backData));
+}
+
+void Networking::sendAsynchronousRequestWithGET(const QString& url, BackData backData)
+{
+    send("GET", url, QByteArray(), QByteArray(), kDefaultTimeout, false, std::move(backData));
+}
+
+Networking* Networking::defaultGXHttpHelper()
+{
+    static Networking* helper = new Networking;
+    return helper;
+}
+
+void Networking::connection(QNetworkReply* reply)
+{
+    if (reply)
+        (void)reply->rawHeader("Set-Cookie");
+}

@@ -1,0 +1,40 @@
+// The app: wires the libraries and starts the application delegate, or runs a walkthrough.
+#include "AppDelegate.h"
+#include "AppSetup.h"
+#include "Walkthrough.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication qa(argc, argv);
+    app::setupApplication(qa);
+    app::registerAppCore();
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Merchant point of sale"));
+    cli.addHelpOption();
+    QCommandLineOption walk(QStringLiteral("walkthrough"), QStringLiteral("Run the named walkthrough."), QStringLiteral("NAME"));
+    QCommandLineOption shots(QStringLiteral("shots"), QStringLiteral("Save a PNG of each screen into DIR."), QStringLiteral("DIR"));
+    QCommandLineOption list(QStringLiteral("list-walkthroughs"), QStringLiteral("List the walkthroughs; the longest first."));
+    cli.addOptions({walk, shots, list});
+    cli.process(qa);
+
+    if (cli.isSet(list)) {
+        std::printf("%s\n", qPrintable(pos::Walkthrough::longest()));
+        for (const auto& n : pos::Walkthrough::names())
+            std::printf("%s\n", qPrintable(n));
+        return 0;
+    }
+    QObject::connect(&qa, &QCoreApplication::aboutToQuit, [] { AppDelegate::shared()->applicationWillTerminate(); });
+    if (cli.isSet(walk)) {
+        if (!pos::Walkthrough::start(cli.value(walk), cli.value(shots)))
+            return 2;
+        return qa.exec();
+    }
+    AppDelegate::shared()->application();
+    return qa.exec();
+}
