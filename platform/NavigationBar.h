@@ -13,11 +13,13 @@ public:
     void show(const NavigationItem& item, bool backVisible);
     QPushButton* backButton() const { return m_back; }
     QPushButton* rightButton() const { return m_right; }
+    QPushButton* leftButton() const { return m_left; }
     QLabel* titleLabel() const { return m_title; }
 
 signals:
     void backTapped();
     void rightTapped();
+    void leftTapped();
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -26,4 +28,7 @@ private:
     QLabel* m_title;
     QPushButton* m_back;
     QPushButton* m_right;
+    QPushButton* m_left = nullptr;
+    QLabel* m_background = nullptr;
+    QSize m_rightImageSize;
 };

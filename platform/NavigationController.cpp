@@ -2,6 +2,7 @@
 #include "NavigationBar.h"
 #include "Window.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -25,26 +26,64 @@ NavigationBar::NavigationBar(QWidget* parent)
     m_right = new QPushButton(this);
     m_right->setFlat(true);
     m_right->setObjectName(QStringLiteral("navRight"));
+    m_left = new QPushButton(this);
+    m_left->setFlat(true);
+    m_left->setObjectName(QStringLiteral("navLeft"));
+    m_left->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent}"));
+    m_left->hide();
+    m_background = new QLabel(this);
+    m_background->setScaledContents(true);
+    m_background->hide();
+    m_background->lower();
     connect(m_back, &QPushButton::clicked, this, &NavigationBar::backTapped);
     connect(m_right, &QPushButton::clicked, this, &NavigationBar::rightTapped);
+    connect(m_left, &QPushButton::clicked, this, &NavigationBar::leftTapped);
 }
 
 void NavigationBar::show(const NavigationItem& item, bool backVisible)
 {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, item.barTintColor.isValid() ? item.barTintColor : QColor(248, 248, 248));
+    setPalette(p);
+    m_background->setVisible(!item.barBackground.isNull());
+    if (!item.barBackground.isNull())
+        m_background->setPixmap(item.barBackground);
+    const QString tint = item.tintColor.isValid() ? item.tintColor.name() : QStringLiteral("#007aff");
     m_title->setText(item.title);
-    m_back->setVisible(backVisible && !item.hidesBackButton);
-    m_right->setVisible(!item.rightText.isEmpty());
+    m_title->setStyleSheet(item.titleColor.isValid() ? QStringLiteral("color:%1;background:transparent").arg(item.titleColor.name())
+                                                     : QStringLiteral("background:transparent"));
+    const bool left = !item.leftImage.isNull();
+    m_left->setVisible(left);
+    if (left) {
+        m_left->setIcon(QIcon(item.leftImage));
+        m_left->setIconSize(QSize(26, 26));
+    }
+    m_back->setVisible(!left && backVisible && !item.hidesBackButton);
+    m_back->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-size:16px;text-align:left;padding-left:8px}").arg(tint));
+    const bool rightImage = !item.rightImage.isNull();
+    m_right->setVisible(!item.rightText.isEmpty() || rightImage);
     m_right->setText(item.rightText);
-    const QString color = item.rightColor.isEmpty() ? QStringLiteral("#007aff") : item.rightColor;
-    m_right->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-size:16px;text-align:right;padding-right:8px}").arg(color));
+    m_right->setIcon(rightImage ? QIcon(item.rightImage) : QIcon());
+    m_rightImageSize = rightImage ? item.rightImageSize : QSize();
+    if (rightImage)
+        m_right->setIconSize(item.rightImageSize);
+    const QString color = item.rightColor.isEmpty() ? tint : item.rightColor;
+    m_right->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-size:16px;text-align:right;padding-right:8px}").arg(color));
+    resizeEvent(nullptr);
 }
 
 void NavigationBar::resizeEvent(QResizeEvent*)
 {
     const int w = width();
     m_back->setGeometry(0, 20, 90, 44);
-    m_right->setGeometry(w - 100, 20, 100, 44);
+    if (m_rightImageSize.isValid())
+        m_right->setGeometry(w - 16 - m_rightImageSize.width(), 20 + (44 - m_rightImageSize.height()) / 2,
+                             m_rightImageSize.width(), m_rightImageSize.height());
+    else
+        m_right->setGeometry(w - 100, 20, 100, 44);
+    m_left->setGeometry(8, 20, 44, 44);
     m_title->setGeometry(90, 20, w - 180, 44);
+    m_background->setGeometry(rect());
 }
 
 NavigationController::NavigationController(ViewController* root, QObject* parent)
@@ -60,6 +99,10 @@ void NavigationController::loadView()
     m_bar = new NavigationBar(view());
     m_bar->setGeometry(0, 0, view()->width(), kBarHeight);
     connect(m_bar, &NavigationBar::backTapped, this, [this] { popViewControllerAnimated(true); });
+    connect(m_bar, &NavigationBar::leftTapped, this, [this] {
+        if (auto* top = topViewController(); top && top->navigationItem().leftAction)
+            top->navigationItem().leftAction();
+    });
     connect(m_bar, &NavigationBar::rightTapped, this, [this] {
         if (auto* top = topViewController(); top && top->navigationItem().rightAction)
             top->navigationItem().rightAction();

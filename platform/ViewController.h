@@ -2,7 +2,9 @@
 // Screens in the manner of the phone platform: a view controller owns a view
 // (a QWidget sized in logical points), gets the appearance callbacks, states
 // its orientations and can present another controller modally.
+#include <QColor>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <QSize>
@@ -27,6 +29,15 @@ struct NavigationItem {
     QString rightText;
     QString rightColor; // CSS colour name or #rrggbb, empty for the bar's default
     std::function<void()> rightAction;
+    // Look of the bar while this screen is on top; invalid or null: the bar's default.
+    QColor barTintColor;   // bar background
+    QColor tintColor;      // bar buttons' text
+    QColor titleColor;
+    QPixmap barBackground; // drawn stretched over the whole bar
+    QPixmap leftImage;     // a left item in place of the back button, with leftAction
+    std::function<void()> leftAction;
+    QPixmap rightImage;    // the right item as an image (rightImageSize points, centred in its slot)
+    QSize rightImageSize = QSize(30, 30);
 };
 
 class ViewController : public QObject {

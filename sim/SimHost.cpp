@@ -1,4 +1,10 @@
 #include "SimHost.h"
+#include "BackendPeer.h"
+#include "WebPeers.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
 
 namespace sim {
 
@@ -15,10 +21,34 @@ void SimHost::addPeer(SimPeer* peer)
     m_peers << peer;
 }
 
+QString SimHost::defaultFixtures()
+{
+    return QStringLiteral(POS_SIM_DIR "/fixtures.json");
+}
+
+QString SimHost::defaultCertDir()
+{
+    return QStringLiteral(POS_SIM_DIR "/certs");
+}
+
 void SimHost::addStandardPeers(const QString& fixturesFile)
 {
-    Q_UNUSED(fixturesFile);
-    // Each peer of the simulator is made here, one line each.
+    auto* backend = new BackendPeer;
+    if (!backend->loadFixtures(fixturesFile.isEmpty() ? defaultFixtures() : fixturesFile))
+        m_error = QStringLiteral("fixtures not readable: %1").arg(fixturesFile);
+    addPeer(backend);
+    addPeer(new PicturePeer);
+    addPeer(new ReconfirmPeer);
+    addPeer(new CardBinPeer);
+    auto* site = new WebSitePeer;
+    QFile certFile(m_certDir + QStringLiteral("/server.pem"));
+    QFile keyFile(m_certDir + QStringLiteral("/server.key"));
+    if (certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly))
+        site->setTls(QSslCertificate(certFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Rsa));
+    else
+        m_error = QStringLiteral("TLS material not readable in %1").arg(m_certDir);
+    addPeer(site);
+    // Each further peer of the simulator is made here, one line each.
 }
 
 bool SimHost::startAll(const QMap<QString, quint16>& ports)

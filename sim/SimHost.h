@@ -32,12 +32,16 @@ public:
                 return t;
         return nullptr;
     }
+    static QString defaultFixtures();
+    static QString defaultCertDir();
+    void setCertDir(const QString& dir) { m_certDir = dir; }
     // "127.0.0.1:port" per role, for the app's settings.
     QMap<QString, QString> addresses() const;
 
 private:
     QList<SimPeer*> m_peers;
     QString m_error;
+    QString m_certDir = defaultCertDir();
 };
 
 } // namespace sim

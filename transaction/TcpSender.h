@@ -1,0 +1,98 @@
+#pragma once
+// One request/answer exchange over TCP: connect, write one request, read one
+// answer, close. Each exchange has its own sender and its own connection.
+//
+// Two modes:
+//  - length-header mode (the payment host): the answer starts with a two-byte
+//    big-endian length; the outcome's value is the answer without it;
+//  - read-until-close mode (`noLenth` and `isMoreThanOnce`, the terminal
+//    management system): everything until the peer closes the connection.
+//    Only an orderly close by the peer counts as an answer; a reset, a
+//    time-out or an error fails the exchange, so that a truncated reply is
+//    never taken for a whole one.
+//
+// The outcome (`JNSwiperResult`: success with the answer bytes, or failure
+// with a null value) reaches `complete` once, on the main thread. A failure
+// found before any connection (no network, a bad address or port) reaches it
+// before begin() returns.
+#include <JNSwiperResult.h>
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QTcpSocket;
+class QTimer;
+
+class TcpSender : public QObject {
+    Q_OBJECT
+public:
+    using Complete = std::function<void(JNSwiperResultPtr)>;
+
+    // Time-outs in app seconds.
+    static constexpr double kConnectTimeout = 45;
+    static constexpr double kWriteTimeout = 30;
+    static constexpr double kReadTimeout = 45;
+
+    TcpSender(const QByteArray& data, Complete complete, QObject* parent = nullptr);
+    ~TcpSender() override;
+
+    void setIp(const QString& ip) { m_ip = ip; }
+    void setPort(const QString& port) { m_port = port; }
+    void setNoLenth(bool v) { m_noLenth = v; }
+    void setIsMoreThanOnce(bool v) { m_isMoreThanOnce = v; }
+    void setData(const QByteArray& data) { m_data = data; }
+    void setComplete(Complete c) { m_complete = std::move(c); }
+    void setReadNumber(int n) { m_readNumber = n; }
+    void setTotalData(const QByteArray& d) { m_totalData = d; }
+
+    const QString& ip() const { return m_ip; }
+    const QString& port() const { return m_port; }
+    bool noLenth() const { return m_noLenth; }
+    bool isMoreThanOnce() const { return m_isMoreThanOnce; }
+    const QByteArray& data() const { return m_data; }
+    const Complete& complete() const { return m_complete; }
+    int readNumber() const { return m_readNumber; }
+    const QByteArray& totalData() const { return m_totalData; }
+    QTcpSocket* tcpSocket() const { return m_socket; }
+
+    // Starts the exchange; returns at once. A sender serves one exchange.
+    void begin();
+
+    // A port text that names a TCP port (1-65535); 0 otherwise.
+    static quint16 portNumber(const QString& port);
+
+private:
+    enum class Phase { Idle, Connecting, Writing, ReadingHeader, ReadingBody, ReadingAny, Gathering, Done };
+
+    void onConnected();
+    void onBytesWritten(qint64 n);
+    void onReadable();
+    void onSocketEnded();
+    void onTimeout();
+    void armTimer(double seconds);
+    void succeed(const QByteArray& answer);
+    void fail(const char* why);
+    void deliver(JNSwiperResultPtr result);
+    void releaseSocket();
+    bool peerClosedInOrder() const;
+
+    QString m_ip;
+    QString m_port;
+    bool m_noLenth = false;
+    bool m_isMoreThanOnce = false;
+    QByteArray m_data;
+    Complete m_complete;
+    int m_readNumber = 0;
+    QByteArray m_totalData;
+
+    QTcpSocket* m_socket = nullptr;
+    QPointer<QTimer> m_timer;
+    Phase m_phase = Phase::Idle;
+    qint64 m_written = 0;
+    qint64 m_expected = 0;
+    int m_watchFd = -1; // a second handle on the connection, to tell a reset from a close
+};

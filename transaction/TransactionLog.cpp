@@ -1,0 +1,3 @@
+#include "TransactionLog.h"
+
+Q_LOGGING_CATEGORY(lcTransaction, "pos.transaction")
