@@ -1,0 +1,330 @@
+// The HTTP client and the request conventions, against the simulated peers over loopback.
+#include "BackendPeer.h"
+#include "Clock.h"
+#include "Encrypt.h"
+#include "FormBody.h"
+#include "JsonText.h"
+#include "Networking.h"
+#include "Settings.h"
+#include "SimHost.h"
+#include "TestEnv.h"
+#include "WebErrProcessor.h"
+#include "WebPeers.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+using sim::HttpScript;
+using sim::HttpReply;
+
+namespace {
+struct Outcome {
+    bool called = false;
+    int calls = 0;
+    QByteArray body;
+};
+
+// Waits (processing events) until the completion ran.
+void waitFor(const Outcome& o, int ms = 5000)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(o.called, ms);
+}
+
+Networking::BackData record(Outcome& o)
+{
+    return [&o](const QByteArray& b) {
+        o.called = true;
+        ++o.calls;
+        o.body = b;
+        QVERIFY(QThread::currentThread() == qApp->thread());
+    };
+}
+} // namespace
+
+class TstNetworking : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    sim::BackendPeer* backend = nullptr;
+
+    QString appUrl(const QString& path) const
+    {
+        return QStringLiteral("http://%1%2").arg(pos::Settings::shared().hostAndPort(pos::HostRole::App), path);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        env = std::make_unique<TestEnv>();
+        env->startSim();
+        backend = env->sim()->peerOf<sim::BackendPeer>();
+        backend->addRoute(QStringLiteral("/small_agent/echo.htm"), [](const sim::HttpRequest& r) {
+            return HttpReply::json(R"({"rspCode":"0000","rspMsg":"ok"})");
+        });
+    }
+    void init()
+    {
+        backend->clearScripts();
+        backend->clearRequests();
+    }
+
+    void formPostAppendsVersionSuffix_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("empty body keeps its leading &") << QString() << QByteArray("&version=2.0.0&type=I");
+        QTest::newRow("suffix after the caller's parameters")
+            << QStringLiteral("tel=1&password=2") << QByteArray("tel=1&password=2&version=2.0.0&type=I");
+    }
+    void formPostAppendsVersionSuffix()
+    {
+        QFETCH(QString, body);
+        QFETCH(QByteArray, sent);
+        Outcome o;
+        Networking::networkingWithHTTPOfPostTo(appUrl(QStringLiteral("/small_agent/echo.htm")), body, record(o));
+        waitFor(o);
+        QCOMPARE(backend->requests().size(), 1);
+        QCOMPARE(backend->requests().first().method, QByteArray("POST"));
+        QCOMPARE(backend->requests().first().body, sent);
+        QCOMPARE(json::parseReply(o.body).succeeded(), true);
+        QCOMPARE(o.calls, 1);
+    }
+
+    void shortPostSendsBodyUnchanged()
+    {
+        Outcome o;
+        Networking::sendAsynchronousRequestWithPost(appUrl(QStringLiteral("/small_agent/echo.htm")), QStringLiteral("a=1"), record(o));
+        waitFor(o);
+        QCOMPARE(backend->requests().first().body, QByteArray("a=1"));
+    }
+
+    void errorStatusBodyIsHandedOver()
+    {
+        HttpScript s;
+        s.reply = HttpReply{500, "<html>oops</html>", "text/html"};
+        backend->script(QStringLiteral("/small_agent/echo.htm"), s);
+        Outcome o;
+        Networking::networkingWithHTTPOfPostTo(appUrl(QStringLiteral("/small_agent/echo.htm")), {}, record(o));
+        waitFor(o);
+        QCOMPARE(o.body, QByteArray("<html>oops</html>"));
+        const auto reply = json::parseReply(o.body);
+        QVERIFY(!reply.empty);
+        QVERIFY(!reply.succeeded());
+    }
+
+    // Every way a request can fail reaches the completion as a null body, once.
+    void failuresGiveNullBody_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no reply within the form POST's 60 s") << "post-silent";
+        QTest::newRow("no reply within the GET's 45 s") << "get-silent";
+        QTest::newRow("no reply within the short POST's 15 s") << "short-silent";
+        QTest::newRow("connection reset") << "reset";
+        QTest::newRow("empty body") << "empty";
+        QTest::newRow("refused connection") << "refused";
+        QTest::newRow("not a URL") << "bad-url";
+        QTest::newRow("a body past the size limit") << "huge";
+    }
+    void failuresGiveNullBody()
+    {
+        QFETCH(QString, kind);
+        const QString url = appUrl(QStringLiteral("/small_agent/echo.htm"));
+        HttpScript s;
+        if (kind.endsWith(QLatin1String("silent")))
+            s.noReply = true;
+        if (kind == QLatin1String("reset"))
+            s.reset = true;
+        if (kind == QLatin1String("empty"))
+            s.reply = HttpReply::json({});
+        if (kind == QLatin1String("huge"))
+            s.reply = HttpReply::json(QByteArray(int(Networking::maxReplyBytes()) + 1024, 'x'));
+        backend->script(QStringLiteral("*"), s);
+        Outcome o;
+        if (kind == QLatin1String("get-silent"))
+            Networking::networkingWithHttpOfGetTo(url, record(o));
+        else if (kind == QLatin1String("short-silent"))
+            Networking::sendAsynchronousRequestWithPost(url, {}, record(o));
+        else if (kind == QLatin1String("refused")) {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            const quint16 port = probe.serverPort();
+            probe.close();
+            Networking::networkingWithHTTPOfPostTo(QStringLiteral("http://127.0.0.1:%1/x").arg(port), {}, record(o));
+        } else if (kind == QLatin1String("bad-url"))
+            Networking::networkingWithHTTPOfPostTo(QStringLiteral("http://%@ not a url/x"), {}, record(o));
+        else
+            Networking::networkingWithHTTPOfPostTo(url, {}, record(o));
+        waitFor(o, 10000);
+        QVERIFY(o.body.isNull());
+        QTest::qWait(20);
+        QCOMPARE(o.calls, 1);
+    }
+
+    // The scaled clock: the short POST gives up after 15 app-seconds, the GET after 45.
+    void timeOutsFollowTheClock()
+    {
+        HttpScript s;
+        s.noReply = true;
+        backend->script(QStringLiteral("*"), s);
+        const QString url = appUrl(QStringLiteral("/small_agent/echo.htm"));
+        QElapsedTimer t;
+        qint64 getMs = -1, shortMs = -1;
+        pos::Clock::instance().setScale(0.01); // 15 s -> 150 ms, 45 s -> 450 ms
+        t.start();
+        Networking::networkingWithHttpOfGetTo(url, [&](const QByteArray& b) { QVERIFY(b.isNull()); getMs = t.elapsed(); });
+        Networking::sendAsynchronousRequestWithPost(url, {}, [&](const QByteArray& b) { QVERIFY(b.isNull()); shortMs = t.elapsed(); });
+        QTRY_VERIFY_WITH_TIMEOUT(getMs >= 0 && shortMs >= 0, 5000);
+        pos::Clock::instance().setScale(0.001);
+        QVERIFY2(shortMs >= 145 && shortMs < 400, qPrintable(QString::number(shortMs)));
+        QVERIFY2(getMs >= 445, qPrintable(QString::number(getMs)));
+    }
+
+    void httpsVersionFileWithTrustedTestCa()
+    {
+        Outcome o;
+        Networking::networkingWithHttpOfGetTo(
+            QStringLiteral("https://%1%2").arg(pos::Settings::shared().hostAndPort(pos::HostRole::WebSite), sim::WebSitePeer::kVersionPath),
+            record(o));
+        waitFor(o);
+        const auto r = json::parseReply(o.body);
+        QVERIFY(r.ok);
+        QCOMPARE(r.text(QStringLiteral("verName")), QStringLiteral("2.0.0"));
+    }
+
+    void untrustedCertificateIsRefused()
+    {
+        // Without the test CA the certificate cannot be verified: no body.
+        auto* site = env->sim()->peer(QStringLiteral("hosts/website"));
+        Outcome o;
+        Networking::networkingWithHttpOfGetTo(QStringLiteral("https://127.0.0.2:%1/").arg(site->serverPort()), record(o));
+        waitFor(o);
+        QVERIFY(o.body.isNull());
+    }
+
+    // Hostile values reach the back end unchanged and cannot add or override a parameter.
+    void bodyBuilderKeepsHostileValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("ampersand and parameter") << QStringLiteral("a&shopperid=999");
+        QTest::newRow("equals") << QStringLiteral("x=y=z");
+        QTest::newRow("plus") << QStringLiteral("1+1");
+        QTest::newRow("percent") << QStringLiteral("100%25 %zz");
+        QTest::newRow("hash and space") << QStringLiteral("# a b");
+        QTest::newRow("chinese") << QStringLiteral("维塔便利店");
+        QTest::newRow("version override") << QStringLiteral("&version=9.9.9&type=A");
+    }
+    void bodyBuilderKeepsHostileValues()
+    {
+        QFETCH(QString, value);
+        FormBody body{{QStringLiteral("tel"), value}, {QStringLiteral("password"), QStringLiteral("p&w")}};
+        Outcome o;
+        Networking::networkingWithHTTPOfPostTo(appUrl(QStringLiteral("/small_agent/echo.htm")), body.encoded(), record(o));
+        waitFor(o);
+        const auto pairs = backend->requests().first().formPairs();
+        QCOMPARE(pairs.size(), 4);
+        QCOMPARE(pairs[0], qMakePair(QStringLiteral("tel"), value));
+        QCOMPARE(pairs[1], qMakePair(QStringLiteral("password"), QStringLiteral("p&w")));
+        QCOMPARE(pairs[2], qMakePair(QStringLiteral("version"), QStringLiteral("2.0.0")));
+        QCOMPARE(pairs[3], qMakePair(QStringLiteral("type"), QStringLiteral("I")));
+    }
+
+    void ordinaryValuesGoOutAsTheyAre()
+    {
+        FormBody body{{QStringLiteral("merchantId"), QStringLiteral("100000000000001")},
+                      {QStringLiteral("date"), QStringLiteral("2026-12-14 10:00:00")},
+                      {QStringLiteral("url"), QStringLiteral("http://h/p?q")}};
+        QCOMPARE(body.encoded(), QStringLiteral("merchantId=100000000000001&date=2026-12-14%2010:00:00&url=http://h/p?q"));
+    }
+
+    // The signature covers the raw values, in the operation's order, and the key is never sent.
+    void signedRequestAndBackendMacCheck_data()
+    {
+        QTest::addColumn<bool>("tamper");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("right mac accepted") << false << QStringLiteral("0000");
+        QTest::newRow("wrong mac rejected") << true << sim::BackendPeer::kBadMac;
+    }
+    void signedRequestAndBackendMacCheck()
+    {
+        QFETCH(bool, tamper);
+        QFETCH(QString, code);
+        sim::BackendPeer::Operation op;
+        op.signOrder = {QStringLiteral("merchantId"), QStringLiteral("traceNo")};
+        op.handler = [](const sim::HttpRequest&, const QMap<QString, QString>&) {
+            return sim::BackendPeer::rsp(QStringLiteral("0000"), QStringLiteral("ok"));
+        };
+        backend->addOperation(QStringLiteral("/small_agent/signed.htm"), op);
+        const QString key = QStringLiteral("DEMOKEY0000000000000000000000001");
+        FormBody body{{QStringLiteral("traceNo"), QStringLiteral("a&b=c")}, {QStringLiteral("merchantId"), QStringLiteral("100000000000001")}};
+        body.sign(tamper ? QStringLiteral("wrong") : key, {QStringLiteral("merchantId"), QStringLiteral("traceNo")});
+        Outcome o;
+        Networking::networkingWithHTTPOfPostTo(appUrl(QStringLiteral("/small_agent/signed.htm")), body.encoded(), record(o));
+        waitFor(o);
+        QCOMPARE(json::parseReply(o.body).text(QStringLiteral("rspCode")), code);
+        QVERIFY(!backend->requests().first().body.contains("merchantKey"));
+    }
+
+    void md5FromString_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("empty is null") << QString() << QString();
+        QTest::newRow("abc") << QStringLiteral("abc") << QStringLiteral("900150983CD24FB0D6963F7D28E17F72");
+        QTest::newRow("utf-8 bytes") << QStringLiteral("维塔") << QString::fromLatin1(QCryptographicHash::hash(QStringLiteral("维塔").toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    }
+    void md5FromString()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, digest);
+        const QString got = Encrypt::md5FromString(text);
+        QCOMPARE(got, digest);
+        QCOMPARE(got.isNull(), digest.isNull());
+    }
+
+    void webErrTexts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("-1") << -1 << QString() << QStringLiteral("网络好像很差哦");
+        QTest::newRow("-2") << -2 << QString() << QStringLiteral("数据解析错误，请您稍后再试");
+        QTest::newRow("-3 without text") << -3 << QString() << QStringLiteral("未知错误");
+        QTest::newRow("-4") << -4 << QString() << QStringLiteral("哟~，服务器开小差了，请您稍后再试吧");
+        QTest::newRow("other") << 7 << QString() << QStringLiteral("未知错误");
+        QTest::newRow("a message wins") << -1 << QStringLiteral("x") << QStringLiteral("x");
+    }
+    void webErrTexts()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(WebErrProcessor::textFor(status, message), shown);
+    }
+
+    // Replies that are not what a screen expects are failures, never crashes.
+    void replyReading_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("null") << QByteArray() << false << false;
+        QTest::newRow("not json") << QByteArray("<html>") << false << false;
+        QTest::newRow("array") << QByteArray("[1,2]") << false << false;
+        QTest::newRow("truncated") << QByteArray("{\"rspCode\":\"00") << false << false;
+        QTest::newRow("numeric code") << QByteArray("{\"rspCode\":0}") << true << false;
+        QTest::newRow("success") << QByteArray("{\"rspCode\":\"0000\"}") << true << true;
+    }
+    void replyReading()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(bool, success);
+        const auto r = json::parseReply(body);
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(r.succeeded(), success);
+    }
+};
+
+QTEST_MAIN(TstNetworking)
+#include "tst_networking.moc"
