@@ -70,9 +70,10 @@ void TcpSender::begin()
 
 void TcpSender::armTimer(double seconds)
 {
-    if (m_timer)
-        m_timer->stop(); // deletes itself only after firing; stop and drop it
-    delete m_timer.data();
+    if (m_timer) {
+        m_timer->stop(); // a stopped timer never deletes itself
+        m_timer->deleteLater();
+    }
     m_timer = pos::afterSeconds(seconds, this, [this] { onTimeout(); });
 }
 
