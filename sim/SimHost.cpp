@@ -1,6 +1,8 @@
 #include "SimHost.h"
 #include "BackendPeer.h"
 #include "WebPeers.h"
+#include "AcquirerPeer.h"
+#include "TmsPeer.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -49,6 +51,8 @@ void SimHost::addStandardPeers(const QString& fixturesFile)
         m_error = QStringLiteral("TLS material not readable in %1").arg(m_certDir);
     addPeer(site);
     // Each further peer of the simulator is made here, one line each.
+    auto* acquirer = new AcquirerPeer; addPeer(acquirer);
+    addPeer(new TmsPeer(acquirer)); // its records carry the acquirer's actual port
 }
 
 bool SimHost::startAll(const QMap<QString, quint16>& ports)

@@ -1,0 +1,65 @@
+#pragma once
+// The simulated acquiring host: reads framed ISO 8583 requests (two-byte
+// length, TPDU, type, bitmap, fields) with the simulator's own reading, logs
+// them, and answers a sign-in (0800) with 0810 carrying a response code and
+// three working-key texts in field 48.
+#include "IsoFrame.h"
+#include "IsoReplyScript.h"
+#include "SimPeer.h"
+
+#include <QList>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace sim {
+
+struct AcquirerRequest {
+    QByteArray frame;  // as received, length header included
+    IsoMessage message;
+};
+
+class AcquirerPeer : public SimPeer {
+    Q_OBJECT
+public:
+    explicit AcquirerPeer(QObject* parent = nullptr);
+    ~AcquirerPeer() override;
+
+    QString role() const override { return QStringLiteral("hosts/acquirer"); }
+    bool listen(const QHostAddress& address, quint16 port) override;
+    quint16 serverPort() const override;
+
+    // Field 39 of the sign-in answer ("00" approved).
+    void setSignInResponseCode(const QString& code) { m_signInCode = code; }
+    // Field 48 of the sign-in answer: PIN, MAC and data key texts, 40 characters each.
+    void setSignInKeys(const QString& field48) { m_signInKeys = field48; }
+    QString signInKeys() const { return m_signInKeys; }
+    // Every next answer is this body (framed with its true length), whatever was asked.
+    void setCannedAnswer(const QByteArray& body) { m_canned = body; }
+    void clearCannedAnswer() { m_canned.reset(); }
+    // The length header announces this many bytes instead of the true count.
+    void setAnnouncedLength(int length) { m_announced = length; }
+    void clearAnnouncedLength() { m_announced.reset(); }
+
+    void pushScript(const ReplyScript& script) { m_scripts << script; }
+    void setDefaultScript(const ReplyScript& script) { m_defaultScript = script; }
+
+    QList<AcquirerRequest> requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+private:
+    void onConnection();
+    QByteArray answerFor(const IsoMessage& request) const;
+
+    QTcpServer* m_server;
+    QString m_signInCode = QStringLiteral("00");
+    QString m_signInKeys;
+    std::optional<QByteArray> m_canned;
+    std::optional<int> m_announced;
+    QList<ReplyScript> m_scripts;
+    ReplyScript m_defaultScript;
+    QList<AcquirerRequest> m_requests;
+};
+
+} // namespace sim
