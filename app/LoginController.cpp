@@ -1,41 +1,377 @@
 #include "LoginController.h"
-#include "NavigationController.h"
+#include "AppArtwork.h"
+#include "AppDelegate.h"
+#include "CredentialStore.h"
+#include "DefaultMessage.h"
+#include "Devices.h"
+#include "FirstSheetViewController.h"
+#include "FormBody.h"
+#include "Gestures.h"
+#include "JsonText.h"
+#include "Log.h"
+#include "Networking.h"
+#include "PlaceholderViewController.h"
+#include "PopupAction.h"
+#include "ScreenRegistry.h"
+#include "SecureBuffer.h"
 #include "Settings.h"
+#include "SignNavController.h"
+#include "TelephoneView.h"
+#include "VersionCompare.h"
+#include "ZUIAction.h"
 
+#include <QEvent>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
+
+namespace {
+const QString kMobileKey = QStringLiteral("mobile");
+const QString kRememberKey = QStringLiteral("isRememberPassword");
+const QString kLegacyPasswordKey = QStringLiteral("password");
+const QString kConnectionFailed = QStringLiteral("服务器连接失败, 请稍后重试");
+
+// The password of one attempt: wiped once the attempt is over.
+struct AttemptSecret {
+    QString password;
+    ~AttemptSecret() { pos::secureWipe(password); }
+};
+} // namespace
+
+LoginController::LoginController(QObject* parent)
+    : ViewController(parent)
+{
+}
+
+QString LoginController::loginUrl()
+{
+    return QStringLiteral("http://%1/small_agent/appLogin.htm?method=merchantlogin")
+        .arg(pos::Settings::shared().hostAndPort(pos::HostRole::App));
+}
+
+QString LoginController::versionUrl()
+{
+    return QStringLiteral("https://%1/appdownload/zozedazevivar_ios_ver")
+        .arg(pos::Settings::shared().hostAndPort(pos::HostRole::WebSite));
+}
 
 void LoginController::viewDidLoad()
 {
-    setTitle(QStringLiteral("登录"));
+    m_isRememberPassword = 1;
     QWidget* v = view();
-    v->setStyleSheet(QStringLiteral("background: rgb(237,248,254);"));
+    v->setAttribute(Qt::WA_StyledBackground);
+    v->setObjectName(QStringLiteral("loginView"));
+    v->setStyleSheet(QStringLiteral("#loginView{background: rgb(237,248,254);}"));
+    v->setFocusPolicy(Qt::ClickFocus);
+    contentView();
+}
+
+void LoginController::contentView()
+{
+    QWidget* v = view();
     const int W = v->width(), H = v->height();
-    auto* logo = new QLabel(QStringLiteral("商户收款"), v);
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setStyleSheet(QStringLiteral("font-size:30px;font-weight:bold;color:#1a73c9;background:transparent"));
-    logo->setGeometry(0, H / 6, W, 50);
-    m_userIdField = new QLineEdit(v);
-    m_userIdField->setObjectName(QStringLiteral("userIdField"));
-    m_userIdField->setPlaceholderText(QStringLiteral("请输入手机号"));
-    m_userIdField->setGeometry(30, H / 3, W - 60, 44);
-    m_userPassField = new QLineEdit(v);
-    m_userPassField->setObjectName(QStringLiteral("userPassField"));
-    m_userPassField->setPlaceholderText(QStringLiteral("请输入密码"));
+
+    auto* logo = new QLabel(v);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setPixmap(AppArtwork::image(QStringLiteral("logo"), QSize(187, 79)));
+    logo->setStyleSheet(QStringLiteral("background:transparent"));
+    logo->setGeometry(W / 2 - 93, H / 8, 187, 79);
+
+    auto makeField = [v](const QString& name, const QString& placeholder) {
+        auto* f = new QLineEdit(v);
+        f->setObjectName(name);
+        f->setPlaceholderText(placeholder);
+        f->setClearButtonEnabled(true);
+        f->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:0.5px solid rgb(0,131,210);border-radius:5px;"
+                                        "padding-left:8px;font-size:16px;color:rgb(0,91,159)}"));
+        QPalette p = f->palette();
+        p.setColor(QPalette::PlaceholderText, QColor(0, 122, 255));
+        p.setColor(QPalette::Text, QColor(0, 91, 159));
+        f->setPalette(p);
+        return f;
+    };
+    m_userIdField = makeField(QStringLiteral("userIdField"), QStringLiteral("请输入用户名"));
+    m_userIdField->setInputMethodHints(Qt::ImhPreferNumbers);
+    const int logoBottom = H / 8 + 79;
+    m_userIdField->setGeometry(24, logoBottom + H / 20 + H / 25, W - 48, 48);
+    m_userPassField = makeField(QStringLiteral("userPassField"), QStringLiteral("请输入密码"));
     m_userPassField->setEchoMode(QLineEdit::Password);
-    m_userPassField->setGeometry(30, H / 3 + 54, W - 60, 44);
-    for (auto* f : {m_userIdField, m_userPassField})
-        f->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #c8d6e5;border-radius:6px;padding:0 10px;font-size:16px}"));
-    auto* login = new QPushButton(QStringLiteral("登录"), v);
-    login->setObjectName(QStringLiteral("loginButton"));
-    login->setGeometry(30, H / 3 + 130, W - 60, 46);
-    login->setStyleSheet(QStringLiteral("QPushButton{background:#1a73c9;color:white;border:none;border-radius:6px;font-size:18px}"));
+    m_userPassField->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    m_userPassField->setGeometry(24, m_userIdField->geometry().bottom() + 1 + 10, W - 48, 48);
+    for (QLineEdit* f : {m_userIdField, m_userPassField}) {
+        f->installEventFilter(this);
+        connect(f, &QLineEdit::returnPressed, this, [this, f] { textFieldShouldReturn(f); });
+    }
+    const int passBottom = m_userPassField->geometry().bottom() + 1;
+
+    m_selectedBtn = new QPushButton(QStringLiteral("  记住密码"), v);
+    m_selectedBtn->setObjectName(QStringLiteral("selectedBtn"));
+    m_selectedBtn->setIcon(QIcon(AppArtwork::image(QStringLiteral("登陆_选中"), QSize(18, 18))));
+    m_selectedBtn->setIconSize(QSize(18, 18));
+    m_selectedBtn->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:rgb(0,131,210);"
+                                                "font-size:16px;text-align:left}"));
+    m_selectedBtn->setGeometry(24, passBottom + 10, 100, 24);
+    connect(m_selectedBtn, &QPushButton::clicked, this, &LoginController::selectCheck);
+
+    auto* forget = new QPushButton(QStringLiteral("忘记密码？"), v);
+    forget->setObjectName(QStringLiteral("forgetPasswordButton"));
+    forget->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:rgb(151,151,151);font-size:16px}"));
+    forget->setGeometry(m_userPassField->geometry().right() + 1 - 100, passBottom + 10, 100, 24);
+    connect(forget, &QPushButton::clicked, this, &LoginController::forgetPasswordButtonAction);
+
+    m_loginButton = new QPushButton(QStringLiteral("商户登录"), v);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    m_loginButton->setStyleSheet(QStringLiteral("QPushButton{background:rgb(0,131,210);color:white;border:none;border-radius:3px;"
+                                                "font-size:18px}QPushButton:pressed{background:rgb(0,105,170)}"));
+    m_loginButton->setGeometry(24, passBottom + 10 + 24 + H / 15, W - 48, 48);
+    connect(m_loginButton, &QPushButton::clicked, this, &LoginController::nextButtonAction);
+
+    m_telephoneView = new TelephoneView(QRect(0, H * 9 / 10, W, H / 10), v);
+    m_telephoneView->questionLabel()->setText(QStringLiteral("使用中如有问题，请拨打客服热线"));
+    m_telephoneView->telephoneLabel()->setText(pos::Settings::shared().hotlineDisplay());
+    pos::onTap(m_telephoneView, [this] { tapGestureAction(); });
 }
 
 void LoginController::viewWillAppear(bool)
 {
+    refill();
     if (auto* nav = navigationController())
         nav->setNavigationBarHidden(true);
-    m_userIdField->setText(pos::Settings::shared().string(QStringLiteral("mobile")));
+}
+
+void LoginController::refill()
+{
+    auto& settings = pos::Settings::shared();
+    m_userIdField->setText(settings.string(kMobileKey));
+    const bool remembered = settings.boolValue(kRememberKey);
+    m_userPassField->clear();
+    QPointer<LoginController> self(this);
+    auto fillPassword = [self, remembered] {
+        if (!self || !remembered)
+            return;
+        pos::CredentialStore::shared().read(kPasswordItem, [self](QString value, bool ok) {
+            // A password the merchant began to type meanwhile is left alone.
+            if (self && ok && self->m_userPassField->text().isEmpty())
+                self->m_userPassField->setText(value);
+            pos::secureWipe(value);
+        });
+    };
+    // A password an earlier installation left in the settings file moves into
+    // the credential store, and leaves the file only once it is safely there.
+    if (settings.contains(kLegacyPasswordKey)) {
+        QString legacy = settings.string(kLegacyPasswordKey);
+        pos::CredentialStore::shared().write(kPasswordItem, legacy, [fillPassword](bool ok) {
+            if (ok)
+                pos::Settings::shared().remove(kLegacyPasswordKey);
+            else
+                qCWarning(lcApp) << "the stored password could not be moved into the credential store";
+            fillPassword();
+        });
+        pos::secureWipe(legacy);
+    } else {
+        fillPassword();
+    }
+}
+
+bool LoginController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_userIdField || watched == m_userPassField) {
+        auto* field = static_cast<QLineEdit*>(watched);
+        if (event->type() == QEvent::FocusIn)
+            textFieldDidBeginEditing(field);
+        else if (event->type() == QEvent::FocusOut)
+            textFieldDidEndEditing(field);
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
+void LoginController::textFieldDidBeginEditing(QLineEdit*)
+{
+    // The desktop has no on-screen keyboard that could cover the field.
+}
+
+bool LoginController::textFieldShouldReturn(QLineEdit* field)
+{
+    if (field == m_userIdField)
+        m_userPassField->setFocus();
+    else
+        view()->setFocus();
+    return true;
+}
+
+void LoginController::textFieldDidEndEditing(QLineEdit*)
+{
+    view()->move(0, 0);
+}
+
+void LoginController::showBox(const QString& message, std::function<void()> okAction)
+{
+    PopupAction::popupWithTitle(QStringLiteral("提示"), message, QStringLiteral("确定"), QString(), std::move(okAction), {}, this);
+}
+
+void LoginController::nextButtonAction()
+{
+    const QString mobile = m_userIdField->text();
+    const bool hasPassword = !m_userPassField->text().isEmpty();
+    view()->setFocus(); // ends editing
+    // Eleven characters, whatever they are: the back end judges the number.
+    if (mobile.toUcs4().size() != 11) {
+        showBox(QStringLiteral("请输入正确手机号码"));
+        return;
+    }
+    if (!hasPassword) {
+        showBox(QStringLiteral("请输入密码"));
+        return;
+    }
+    pos::Settings::shared().setValue(kMobileKey, mobile);
+    checkForUpdates();
+}
+
+void LoginController::checkForUpdates()
+{
+    ZUIAction::showDarkHUD();
+    QPointer<LoginController> self(this);
+    Networking::networkingWithHttpOfGetTo(versionUrl(), [self](const QByteArray& body) {
+        ZUIAction::dismissHUD();
+        if (!self)
+            return;
+        if (body.isEmpty()) {
+            self->showBox(kConnectionFailed);
+            return;
+        }
+        QString verName, url;
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
+        if (doc.isObject()) {
+            const QJsonObject o = doc.object();
+            if (o.contains(QStringLiteral("verName")))
+                verName = json::textForm(o, QStringLiteral("verName"));
+            url = o.value(QStringLiteral("url")).toString();
+        }
+        // Compared part by part: "2.1.10" is older than "2.2.0".
+        if (!verName.isEmpty() && version::compareDotted(verName, version::bundleShortVersion()) > 0) {
+            self->showBox(QStringLiteral("检测到新版本,请进行更新"), [url] {
+                if (!url.isEmpty())
+                    pos::SystemServices::openUrl(url);
+            });
+            return;
+        }
+        self->networking();
+    });
+}
+
+void LoginController::networking()
+{
+    auto secret = std::make_shared<AttemptSecret>();
+    secret->password = m_userPassField->text();
+    // Every value is percent-encoded: the number and the password reach the
+    // back end as typed, whatever characters they hold.
+    QString body = FormBody{{QStringLiteral("tel"), m_userIdField->text()}, {QStringLiteral("password"), secret->password}}.encoded();
+    ZUIAction::showDarkHUD();
+    QPointer<LoginController> self(this);
+    Networking::networkingWithHTTPOfPostTo(loginUrl(), body, [self, secret](const QByteArray& reply) {
+        ZUIAction::dismissHUD();
+        if (self)
+            self->parseData(reply, secret->password);
+    });
+    pos::secureWipe(body);
+}
+
+void LoginController::parseData(const QByteArray& body, const QString& password)
+{
+    if (body.isEmpty()) {
+        showBox(kConnectionFailed);
+        return;
+    }
+    const json::Reply reply = json::parseReply(body);
+    if (!reply.ok) {
+        // Not a JSON object: no answer of the back end, not a refusal with a text.
+        showBox(kConnectionFailed);
+        return;
+    }
+    if (!reply.succeeded()) {
+        showBox(reply.text(QStringLiteral("rspMsg")));
+        return;
+    }
+    pos::CredentialStore::shared().write(kPasswordItem, password, [](bool ok) {
+        if (!ok)
+            qCWarning(lcApp) << "the login password could not be kept in the credential store";
+    });
+    auto& settings = pos::Settings::shared();
+    settings.setValue(kRememberKey, m_isRememberPassword == 1);
+    settings.synchronize();
+
+    DefaultMessage* message = DefaultMessage::shareDefaultMessage();
+    message->fillFromLoginReply(reply.object);
+    if (message->firstLogin() == QLatin1String("true"))
+        showAgreement();
+    else
+        presentHome(false);
+}
+
+void LoginController::showAgreement()
+{
+    ViewController* vc = ScreenRegistry::create(QStringLiteral("InterviewTwoViewController"));
+    auto* agreement = dynamic_cast<AgreementScreen*>(vc);
+    if (!agreement) {
+        delete vc;
+        auto* standIn = new PlaceholderViewController(QStringLiteral("商户协议"), QStringLiteral("InterviewTwoViewController"));
+        vc = standIn;
+        agreement = standIn;
+    }
+    QPointer<LoginController> self(this);
+    auto done = std::make_shared<bool>(false);
+    agreement->back([self, done] {
+        if (!self || *done)
+            return;
+        *done = true;
+        self->presentHome(true);
+    });
+    vc->setHidesBackButton(true);
+    if (auto* nav = navigationController())
+        nav->pushViewController(vc, true);
+}
+
+void LoginController::presentHome(bool afterAgreement)
+{
+    auto* home = new FirstSheetViewController;
+    auto* nav = new SignNavController(home);
+    AppDelegate::shared()->setZNaviController(nav);
+    std::function<void()> completion;
+    if (afterAgreement) {
+        // The agreement goes, so that logout shows the login screen again.
+        QPointer<LoginController> self(this);
+        completion = [self] {
+            if (self && self->navigationController())
+                self->navigationController()->popToRootViewControllerAnimated(false);
+        };
+    }
+    presentViewController(nav, true, completion);
+}
+
+void LoginController::selectCheck()
+{
+    m_isRememberPassword = m_isRememberPassword == 1 ? 0 : 1;
+    const QString image = m_isRememberPassword == 1 ? QStringLiteral("登陆_选中") : QStringLiteral("登陆_空");
+    m_selectedBtn->setIcon(QIcon(AppArtwork::image(image, QSize(18, 18))));
+}
+
+void LoginController::forgetPasswordButtonAction()
+{
+    const QString cls = QStringLiteral("ForgetPasswordVerificateViewController");
+    ViewController* vc = ScreenRegistry::create(cls);
+    if (!vc)
+        vc = new PlaceholderViewController(QStringLiteral("忘记密码"), cls);
+    if (auto* nav = navigationController())
+        nav->pushViewController(vc, true);
+}
+
+void LoginController::tapGestureAction()
+{
+    const QString digits = pos::Settings::shared().hotlineDigits();
+    PopupAction::popupWithTitle(QStringLiteral("温馨提示"),
+                                QStringLiteral("是否拨打客服电话") + pos::Settings::shared().hotlineDisplay(),
+                                QStringLiteral("取消"), QStringLiteral("确定"), {},
+                                [digits] { pos::SystemServices::openUrl(QStringLiteral("tel://") + digits); }, this);
 }
