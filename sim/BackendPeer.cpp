@@ -1,4 +1,5 @@
 #include "BackendPeer.h"
+#include "BackendLogin.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -10,6 +11,7 @@ BackendPeer::BackendPeer(QObject* parent)
     : RoutedPeer(QStringLiteral("hosts/app"), parent)
 {
     // Operations of each area are added where that area's peer code lives.
+    addLoginOperation(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)
