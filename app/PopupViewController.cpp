@@ -1,8 +1,41 @@
 #include "PopupViewController.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <cmath>
+
+namespace {
+
+// The message shrinks its font until the wrapped text fits the label.
+void shrinkToFit(QLabel* label, int maxPixelSize, int minPixelSize)
+{
+    QFont f = label->font();
+    for (int px = maxPixelSize; px >= minPixelSize; --px) {
+        f.setPixelSize(px);
+        QFontMetrics fm(f);
+        const QRect br = fm.boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap | Qt::AlignCenter,
+                                         label->text());
+        if (br.height() <= label->height() && br.width() <= label->width())
+            break;
+    }
+    label->setFont(f);
+}
+
+QPushButton* makeButton(const QString& text, QWidget* parent, const char* name)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFlat(true);
+    // The platform's system button: tinted text on the box's light blue.
+    b->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:0;background:rgb(229,242,255);"
+                                    "color:rgb(0,122,255);font-size:19px}"
+                                    "QPushButton:pressed{color:rgba(0,122,255,90)}"));
+    return b;
+}
+
+} // namespace
 
 PopupViewController::PopupViewController(const QString& title, const QString& message, const QString& ok,
                                          const QString& cancel, std::function<void()> okAction,
@@ -16,58 +49,94 @@ PopupViewController::PopupViewController(const QString& title, const QString& me
     setTitle(title);
 }
 
+QRectF PopupViewController::panelFrame(const QSizeF& view)
+{
+    const double top = (view.height() - kPanelHeight) * 90.0 / 218.0;
+    return QRectF((view.width() - kPanelWidth) / 2.0, top, kPanelWidth, kPanelHeight);
+}
+
 void PopupViewController::loadView()
 {
     auto* v = new QWidget;
+    v->setObjectName(QStringLiteral("popupMask"));
     v->setAttribute(Qt::WA_StyledBackground);
-    v->setStyleSheet(QStringLiteral("background: rgba(0,0,0,110);"));
+    v->setStyleSheet(QStringLiteral("#popupMask{background: rgba(0,0,0,217);}"));
     setView(v);
 }
 
 void PopupViewController::viewDidLoad()
 {
-    QWidget* v = view();
-    const int W = v->width();
-    const int pw = W - 60;
-    auto* panel = new QWidget(v);
-    panel->setObjectName(QStringLiteral("popupPanel"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#popupPanel{background:white;border-radius:10px;}"));
-    auto* titleLabel = new QLabel(title(), panel);
-    titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:#222;background:transparent"));
-    titleLabel->setGeometry(10, 15, pw - 20, 26);
-    auto* msg = new QLabel(m_message, panel);
-    msg->setObjectName(QStringLiteral("popupMessage"));
-    msg->setWordWrap(true);
-    msg->setAlignment(Qt::AlignCenter);
-    msg->setStyleSheet(QStringLiteral("font-size:15px;color:#444;background:transparent"));
-    msg->setFixedWidth(pw - 30);
-    msg->adjustSize();
-    const int mh = qMax(40, msg->heightForWidth(pw - 30));
-    msg->setGeometry(15, 50, pw - 30, mh);
-    const int by = 50 + mh + 15;
-    const QString btnStyle = QStringLiteral("QPushButton{border:none;border-top:1px solid #ddd;font-size:17px;color:#007aff;background:white}");
-    m_okButton = new QPushButton(m_ok, panel);
-    m_okButton->setStyleSheet(btnStyle);
-    connect(m_okButton, &QPushButton::clicked, this, [this] { close(m_okAction); });
-    if (!m_cancel.isEmpty()) {
-        m_cancelButton = new QPushButton(m_cancel, panel);
-        m_cancelButton->setStyleSheet(btnStyle);
-        m_okButton->setGeometry(0, by, pw / 2, 45);
-        m_cancelButton->setGeometry(pw / 2, by, pw - pw / 2, 45);
-        connect(m_cancelButton, &QPushButton::clicked, this, [this] { close(m_cancelAction); });
-    } else {
-        m_okButton->setGeometry(0, by, pw, 45);
-    }
-    const int ph = by + 45;
-    panel->setGeometry(30, (v->height() - ph) / 2, pw, ph);
+    createUI();
 }
+
+void PopupViewController::createUI()
+{
+    QWidget* v = view();
+    const QRectF exact = panelFrame(QSizeF(v->size()));
+    const QRect pf(static_cast<int>(std::lround(exact.x())), static_cast<int>(std::lround(exact.y())),
+                   static_cast<int>(std::lround(exact.width())), static_cast<int>(std::lround(exact.height())));
+    const int pw = pf.width();
+    const int ph = pf.height();
+
+    m_panel = new QWidget(v);
+    m_panel->setObjectName(QStringLiteral("popupPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(QStringLiteral("#popupPanel{background:white;border-radius:4px;}"));
+    m_panel->setGeometry(pf);
+
+    m_titleLabel = new QLabel(title(), m_panel);
+    m_titleLabel->setObjectName(QStringLiteral("popupTitle"));
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    QFont tf = m_titleLabel->font();
+    tf.setPixelSize(17);
+    m_titleLabel->setFont(tf);
+    m_titleLabel->setStyleSheet(QStringLiteral("background: rgb(238,238,238); color: black;"
+                                               "border-top-left-radius:4px;border-top-right-radius:4px"));
+    m_titleLabel->setGeometry(0, 0, pw, 48);
+
+    auto* separator = new QWidget(m_panel);
+    separator->setObjectName(QStringLiteral("popupSeparator"));
+    separator->setAttribute(Qt::WA_StyledBackground);
+    separator->setStyleSheet(QStringLiteral("background: rgb(170,170,170);"));
+    separator->setGeometry(0, 48, pw, 1);
+
+    m_messageLabel = new QLabel(m_message, m_panel);
+    m_messageLabel->setObjectName(QStringLiteral("popupMessage"));
+    m_messageLabel->setAlignment(Qt::AlignCenter);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setStyleSheet(QStringLiteral("color: rgb(74,74,74); background: transparent;"));
+    QFont mf = m_messageLabel->font();
+    mf.setPixelSize(16);
+    m_messageLabel->setFont(mf);
+    m_messageLabel->setGeometry(10, 49, pw - 20, ph - 50 - 49);
+    shrinkToFit(m_messageLabel, 16, 8);
+
+    const int by = ph - 50;
+    m_okButton = makeButton(m_ok, m_panel, "popupOk");
+    connect(m_okButton, &QPushButton::clicked, this, &PopupViewController::okButtonAction);
+    if (!m_cancel.isEmpty()) {
+        // Two buttons share the width with a one-point gap.
+        const int half = static_cast<int>(std::lround((pw - 1) / 2.0));
+        m_okButton->setGeometry(0, by, half, 50);
+        m_cancelButton = makeButton(m_cancel, m_panel, "popupCancel");
+        m_cancelButton->setGeometry(half + 1, by, pw - half - 1, 50);
+        connect(m_cancelButton, &QPushButton::clicked, this, &PopupViewController::cancelButtonAction);
+    } else {
+        m_okButton->setGeometry(0, by, pw, 50);
+    }
+}
+
+void PopupViewController::okButtonAction() { close(m_okAction); }
+
+void PopupViewController::cancelButtonAction() { close(m_cancelAction); }
 
 void PopupViewController::close(const std::function<void()>& action)
 {
+    if (m_closing)
+        return;
+    m_closing = true;
     auto act = action;
-    dismissViewControllerAnimated(false, [act] {
+    dismissViewControllerAnimated(true, [act] {
         if (act)
             act();
     });

@@ -146,6 +146,27 @@ void LocationSource::reverseGeocode(GeoFix, std::function<void(QString)> fn)
     dispatchMain([fn, address] { fn(address); });
 }
 
+void LocationSource::reverseGeocodeParts(GeoFix, std::function<void(bool, QVariantMap)> fn)
+{
+    const QString mode = deviceSetting(QStringLiteral("location/geocode"), QStringLiteral("ok"));
+    if (mode == QLatin1String("fail") || mode == QLatin1String("empty")) {
+        dispatchMain([fn] { fn(false, {}); });
+        return;
+    }
+    QVariantMap parts;
+    const struct { const char* key; const char* setting; const char* fallback; } table[] = {
+        {"State", "location/state", "上海市"},
+        {"SubLocality", "location/subLocality", "黄浦区"},
+        {"Street", "location/street", "人民大道200号"},
+    };
+    for (const auto& row : table) {
+        const QString v = deviceSetting(QString::fromLatin1(row.setting), QString::fromUtf8(row.fallback));
+        if (!v.isEmpty())
+            parts.insert(QString::fromLatin1(row.key), v);
+    }
+    dispatchMain([fn, parts] { fn(true, parts); });
+}
+
 int Reachability::statusFor(const QString&)
 {
     const QString v = deviceSetting(QStringLiteral("network"), QStringLiteral("wifi"));

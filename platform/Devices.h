@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 
 namespace pos {
@@ -46,6 +47,11 @@ public:
     virtual void requestFix(std::function<void(bool ok, GeoFix fix)> fn);
     // fn(address) once on the main thread; empty on failure.
     virtual void reverseGeocode(GeoFix fix, std::function<void(QString address)> fn);
+    // The first placemark's address parts ("State", "SubLocality", "Street", ...),
+    // fn(ok, parts) once on the main thread; ok false for a geocoding error or no
+    // placemark. Simulated by "device/location/geocode" (ok|fail|empty) and
+    // "device/location/state", ".../subLocality", ".../street".
+    virtual void reverseGeocodeParts(GeoFix fix, std::function<void(bool ok, QVariantMap parts)> fn);
 };
 
 // Reachability of a host: 0 not reachable, 1 Wi-Fi, 2 mobile network.

@@ -74,6 +74,28 @@ void Window::addLayer(ViewController* vc)
     m_layers << vc;
     v->show();
     v->raise();
+    raiseOverlays();
+}
+
+void Window::addOverlay(QWidget* overlay)
+{
+    if (!overlay)
+        return;
+    overlay->setParent(this);
+    overlay->setGeometry(rect());
+    if (!m_overlays.contains(overlay))
+        m_overlays << overlay;
+    overlay->raise();
+}
+
+void Window::raiseOverlays()
+{
+    m_overlays.removeAll(QPointer<QWidget>());
+    for (auto& o : m_overlays) {
+        if (o->geometry() != rect())
+            o->setGeometry(rect());
+        o->raise();
+    }
 }
 
 void Window::removeLayer(ViewController* vc)
@@ -155,6 +177,7 @@ void Window::layoutLayers()
     for (auto& vc : m_layers)
         if (vc && vc->isViewLoaded())
             vc->view()->raise();
+    raiseOverlays();
 }
 
 void Window::showNotice(const QString& text)

@@ -32,12 +32,18 @@ public:
 
     void layoutLayers();
 
+    // Widgets that stay above every screen, sized to the window (the busy
+    // indicator, system alert views). Removed when the widget is deleted.
+    void addOverlay(QWidget* overlay);
+
     // Internal: called by the presentation machinery.
     void addLayer(ViewController* vc);
     void removeLayer(ViewController* vc);
 
 private:
     void updateOrientation();
+    void raiseOverlays();
+    QList<QPointer<QWidget>> m_overlays;
     QPointer<ViewController> m_root;
     QList<QPointer<ViewController>> m_layers;
     Orientation m_orientation = Orientation::Portrait;
