@@ -1,0 +1,250 @@
+#include "AppleDeviceInterface.h"
+#include "ReadersLog.h"
+#include "ReaderQueues.h"
+#include "bleSDK.h"
+
+#include "Clock.h"
+
+#include <QCoreApplication>
+#include <atomic>
+#include <mutex>
+
+namespace {
+std::atomic<unsigned> g_type{0};
+std::atomic<bool> g_listening{false};
+std::atomic<int> g_status{0};
+std::mutex g_entriesMutex;
+AppleAudioManagerEntries g_audio;
+QMetaObject::Connection g_connection;
+std::mutex g_listenMutex;
+
+AppleAudioManagerEntries audio()
+{
+    std::lock_guard lock(g_entriesMutex);
+    return g_audio;
+}
+} // namespace
+
+AppleDeviceInterface* AppleDeviceInterface::shareInstance()
+{
+    static AppleDeviceInterface* i = [] {
+        auto* o = new AppleDeviceInterface;
+        if (auto* app = QCoreApplication::instance())
+            o->moveToThread(app->thread());
+        return o;
+    }();
+    return i;
+}
+
+void AppleDeviceInterface::setAudioEntries(AppleAudioManagerEntries entries)
+{
+    std::lock_guard lock(g_entriesMutex);
+    g_audio = std::move(entries);
+}
+
+void AppleDeviceInterface::resetForTests()
+{
+    std::lock_guard lock(g_listenMutex);
+    QObject::disconnect(g_connection);
+    g_listening.store(false);
+    g_type.store(0);
+    g_status.store(0);
+}
+
+void AppleDeviceInterface::addListener(unsigned type)
+{
+    std::lock_guard lock(g_listenMutex);
+    if (g_listening.load() && g_type.load() == type)
+        return;
+    if (g_listening.load()) {
+        QObject::disconnect(g_connection);
+        g_listening.store(false);
+    }
+    if (type == 2 || type == 3) {
+        // Handled on the posting thread, as the link posts it.
+        g_connection = QObject::connect(BlePeripheralNotification::instance(), &BlePeripheralNotification::posted,
+            shareInstance(), [](const QString& state, const QVariant&) { shareInstance()->BleDevice(state); }, Qt::DirectConnection);
+        g_listening.store(true);
+    } else if (type == 1) {
+        // The audio-jack stack reports through audioDevice() when installed.
+        g_listening.store(true);
+    }
+}
+
+QList<pos::ble::Peripheral> AppleDeviceInterface::initDevice(unsigned type)
+{
+    addListener(type);
+    g_type.store(type);
+    const auto a = audio();
+    switch (type) {
+    case 0:
+        if (a.initAudio)
+            a.initAudio();
+        return {};
+    case 1:
+        if (a.initAudioRouteListener)
+            a.initAudioRouteListener();
+        if (a.initAudio)
+            a.initAudio();
+        connectDevice(pos::ble::Peripheral());
+        return {};
+    case 2:
+        bleSDK::initBLEsdk();
+        bleSDK::scanBLEPeripheral(false, QString());
+        return bleSDK::getDiscoveryPeripheral();
+    case 3:
+        bleSDK::initBLEsdk();
+        return {};
+    default:
+        return {};
+    }
+}
+
+int AppleDeviceInterface::getDeviceStatus()
+{
+    return g_status.load();
+}
+
+unsigned AppleDeviceInterface::transportType()
+{
+    return g_type.load();
+}
+
+bool AppleDeviceInterface::connectDevice(const pos::ble::Peripheral& peripheral)
+{
+    const unsigned t = g_type.load();
+    if (t == 0 || t == 1) {
+        const auto a = audio();
+        return a.connectDevice ? a.connectDevice() : false;
+    }
+    if (t == 2 || t == 3) {
+        if (peripheral.isNull())
+            return false;
+        bleSDK::initBLEsdk();
+        return bleSDK::shareBLEsdkInstance()->connectBLEPeripheral(peripheral);
+    }
+    return false;
+}
+
+bool AppleDeviceInterface::connectDevice(const QString& name, const QString& identifier)
+{
+    if (name.isNull() && identifier.isNull())
+        return false;
+    bleSDK::initBLEsdk();
+    return bleSDK::shareBLEsdkInstance()->connectBLEPeripheral(name, QString());
+}
+
+void AppleDeviceInterface::disConnectDevice()
+{
+    const unsigned t = g_type.load();
+    if (t == 0 || t == 1) {
+        const auto a = audio();
+        if (a.disConnectDevice)
+            a.disConnectDevice();
+    } else if (t == 2 || t == 3) {
+        bleSDK::disconnectBLEPeripheral();
+        bleSDK::stopBLEPeripheralScan();
+    }
+}
+
+void AppleDeviceInterface::disConnectDevice(int mode)
+{
+    readers::backgroundQueue([mode] {
+        const unsigned t = g_type.load();
+        if (t == 0 || t == 1) {
+            const auto a = audio();
+            if (a.disConnectDevice)
+                a.disConnectDevice();
+            return;
+        }
+        if (t != 2 && t != 3)
+            return;
+        bleSDK::stopBLEPeripheralScan();
+        switch (mode) {
+        case 0:
+        case 1:
+            bleSDK::disconnectBLEPeripheral();
+            break;
+        case 2:
+            callMethod(QStringLiteral("bleSDK"), QStringLiteral("speCommDisconnect"), QVariant());
+            break;
+        case 3:
+            callMethod(QStringLiteral("bleSDK"), QStringLiteral("speCommDisconnect"), QVariant());
+            pos::sleepSeconds(0.5);
+            disConnectDevice();
+            break;
+        default:
+            disConnectDevice();
+            break;
+        }
+    });
+}
+
+int AppleDeviceInterface::transCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBuf, int resBufSize)
+{
+    const unsigned t = g_type.load();
+    if (t == 0 || t == 1) {
+        const auto a = audio();
+        return a.transCommand ? a.transCommand(cmd, cmdDataLen, resBuf, resBufSize) : -1;
+    }
+    if (t == 2 || t == 3)
+        return bleSDK::transCommand(cmd, cmdDataLen, resBuf, resBufSize);
+    return -1;
+}
+
+void AppleDeviceInterface::transCommandStop()
+{
+    const unsigned t = g_type.load();
+    if (t == 0 || t == 1) {
+        const auto a = audio();
+        if (a.transCommandStop)
+            a.transCommandStop();
+    } else if (t == 2 || t == 3) {
+        bleSDK::transCommandStop();
+    }
+}
+
+QVariant AppleDeviceInterface::callMethod(const QString& className, const QString& functionName, const QVariant& param)
+{
+    Q_UNUSED(param);
+    // The class operations reachable by name: a table, not a lookup of code.
+    if (className == QLatin1String("bleSDK")) {
+        if (functionName == QLatin1String("speCommDisconnect")) {
+            bleSDK::speCommDisconnect();
+            return QVariant();
+        }
+        if (functionName == QLatin1String("speCommStop"))
+            return int(bleSDK::speCommStop());
+        if (functionName == QLatin1String("getBLEVersion"))
+            return bleSDK::getBLEVersion();
+    }
+    return 0;
+}
+
+QString AppleDeviceInterface::getADIVersion()
+{
+    const auto a = audio();
+    qCInfo(lcReaders) << QStringLiteral("Audio:%1").arg(a.getAAMVersion ? a.getAAMVersion() : QString());
+    qCInfo(lcReaders) << QStringLiteral("BLE:%1").arg(bleSDK::getBLEVersion());
+    return QStringLiteral("V1.00.01.%1").arg(QStringLiteral("R5465"));
+}
+
+void AppleDeviceInterface::audioDevice(const QString& state)
+{
+    if (state == QLatin1String("plugged") || state == QLatin1String("connected"))
+        g_status.store(1);
+    else if (state == QLatin1String("removed") || state == QLatin1String("unknow Device"))
+        g_status.store(2);
+}
+
+void AppleDeviceInterface::BleDevice(const QString& state)
+{
+    if (state == QLatin1String("poweroff"))
+        g_status.store(3);
+    else if (state == QLatin1String("discovered"))
+        g_status.store(4);
+    else if (state == QLatin1String("connected"))
+        g_status.store(5);
+    else if (state == QLatin1String("disconnected"))
+        g_status.store(6);
+}

@@ -1,0 +1,328 @@
+#include "JNSwiper.h"
+#include "JNSwiperUtil.h"
+#include "LogManager.h"
+
+#include "Clock.h"
+
+#include <QCoreApplication>
+#include <QMap>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+constexpr double kOperationTimeout = 60.0;
+constexpr double kQuietPeriod = 2.22;
+constexpr double kTimerRepeat = 10.0; // a repeat that never comes into play
+
+void deliver(JNSwiperCompletion complete, JNSwiperResultPtr result)
+{
+    if (!complete)
+        return;
+    pos::dispatchMain([complete = std::move(complete), result = std::move(result)] { complete(result); });
+}
+} // namespace
+
+JNSwiper::JNSwiper(int capability, const QString& className)
+    : m_capability(capability)
+    , m_alive(std::make_shared<int>(0))
+    , m_wrapperQueue(std::make_unique<pos::SerialQueue>(className + QStringLiteral("Wrapper")))
+    , m_swiperQueue(std::make_unique<pos::SerialQueue>(className))
+{
+    Q_UNUSED(kTimerRepeat);
+}
+
+JNSwiper::~JNSwiper()
+{
+    m_alive.reset();
+    m_swiperQueue.reset();
+    m_wrapperQueue.reset();
+    std::lock_guard lock(m_mutex);
+    stopTimerLocked();
+}
+
+// ---- The gate ----------------------------------------------------------------
+
+void JNSwiper::startGated(std::function<void()> start)
+{
+    double wait = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_delayUntil >= 0)
+            wait = std::max(0.0, m_delayUntil - pos::Clock::instance().monotonicSeconds());
+    }
+    if (wait <= 0) {
+        m_wrapperQueue->async(std::move(start));
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    pos::dispatchMainAfter(wait, [this, alive, start = std::move(start)]() mutable {
+        if (alive.lock())
+            m_wrapperQueue->async(std::move(start));
+    });
+}
+
+void JNSwiper::doOperation(OperationBody body, JNSwiperCompletion complete)
+{
+    startGated([this, body = std::move(body), complete = std::move(complete)]() mutable {
+        gateAndRun(std::move(body), std::move(complete));
+    });
+}
+
+void JNSwiper::gateAndRun(OperationBody body, JNSwiperCompletion complete)
+{
+    const int verdict = checkSwiperOperation();
+    quint64 op = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (verdict == 0 && m_operation == 0) {
+            op = m_operation = ++m_operationCounter;
+            m_completeBlock = std::move(complete);
+        }
+    }
+    if (op == 0) {
+        deliver(std::move(complete), JNSwiperResult::failResultWithCode(verdict ? verdict : JNSwiperResultBusy));
+        return;
+    }
+    startTimer(kOperationTimeout, op);
+    m_swiperQueue->async([this, op, body = std::move(body)] {
+        JNSwiperResultPtr result = body ? body() : JNSwiperResult::failResultWithCode(JNSwiperResultFail);
+        if (result)
+            operationFinishedWithResult(result, op);
+    });
+}
+
+void JNSwiper::beginSwiperOperation(StoredCall invocation, double timeout, JNSwiperCompletion complete)
+{
+    auto call = std::make_shared<StoredCall>(std::move(invocation));
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastInvocation = call;
+    }
+    startGated([this, call, timeout, complete = std::move(complete)]() mutable {
+        gateStoredCall(call, timeout, std::move(complete));
+    });
+}
+
+void JNSwiper::gateStoredCall(std::shared_ptr<StoredCall> call, double timeout, JNSwiperCompletion complete)
+{
+    const int verdict = checkSwiperOperation();
+    quint64 op = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (verdict == 0 && m_operation == 0) {
+            op = m_operation = ++m_operationCounter;
+            m_completeBlock = std::move(complete);
+        }
+    }
+    if (op == 0) {
+        deliver(std::move(complete), JNSwiperResult::failResultWithCode(verdict ? verdict : JNSwiperResultBusy));
+        return;
+    }
+    startTimer(timeout, op);
+    m_swiperQueue->async([call] {
+        LogManager::log(QStringLiteral("invocation %1").arg(call->name));
+        if (call->call)
+            call->call();
+    });
+}
+
+void JNSwiper::resendOperation()
+{
+    std::shared_ptr<StoredCall> call;
+    {
+        std::lock_guard lock(m_mutex);
+        call = m_lastInvocation;
+    }
+    if (!call)
+        return;
+    m_swiperQueue->async([call] {
+        if (call->call)
+            call->call();
+    });
+}
+
+int JNSwiper::checkSwiperOperation()
+{
+    if (!csn().isEmpty() && !deviceAvailable())
+        return JNSwiperResultNotAvailable;
+    if (hasOperation())
+        return JNSwiperResultBusy;
+    return 0;
+}
+
+bool JNSwiper::hasOperation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_timerId != 0 || m_operation != 0;
+}
+
+quint64 JNSwiper::currentOperation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_operation;
+}
+
+// ---- The time-out ------------------------------------------------------------
+
+void JNSwiper::startTimer(double timeout, quint64 operation)
+{
+    const double seconds = std::max(timeout, kOperationTimeout);
+    quint64 id;
+    {
+        std::lock_guard lock(m_mutex);
+        stopTimerLocked();
+        id = m_timerId = operation;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    pos::dispatchMain([this, alive, id, seconds] {
+        if (!alive.lock())
+            return;
+        auto* app = QCoreApplication::instance();
+        QPointer<QTimer> t = pos::afterSeconds(seconds, app, [this, alive, id] {
+            if (!alive.lock())
+                return;
+            m_wrapperQueue->async([this, id] { onTimeout(id); });
+        });
+        std::lock_guard lock(m_mutex);
+        if (m_timerId == id)
+            m_timer = t;
+        else if (t) // stopped before it was made
+            t->deleteLater();
+    });
+}
+
+void JNSwiper::stopTimerLocked()
+{
+    m_timerId = 0;
+    if (m_timer) {
+        QPointer<QTimer> t = m_timer;
+        m_timer.clear();
+        pos::dispatchMain([t] {
+            if (t) {
+                t->stop();
+                t->deleteLater();
+            }
+        });
+    }
+}
+
+void JNSwiper::onTimeout(quint64 timerId)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_timerId != timerId)
+            return; // the operation ended meanwhile
+    }
+    LogManager::log(QStringLiteral("operationTimeout"));
+    operationFinishedWithResult(JNSwiperResult::failResultWithCode(JNSwiperResultTimeout), timerId);
+    stopSwiper();
+}
+
+// ---- Ending ------------------------------------------------------------------
+
+JNSwiperCompletion JNSwiper::takeOperation(quint64 operation, bool any)
+{
+    std::lock_guard lock(m_mutex);
+    if (!any && operation != m_operation)
+        return {};
+    JNSwiperCompletion c = std::move(m_completeBlock);
+    m_completeBlock = nullptr;
+    m_lastInvocation.reset();
+    m_operation = 0;
+    stopTimerLocked();
+    return c;
+}
+
+void JNSwiper::operationFinishedWithResult(JNSwiperResultPtr result)
+{
+    LogManager::log(QStringLiteral("resultCode:%1 value:%2").arg(result ? result->code() : 0).arg(JNSwiperUtil::describeForLog(result ? result->value() : QVariant())));
+    LogManager::log(QStringLiteral("\n\n\n\n"));
+    deliver(takeOperation(0, true), std::move(result));
+}
+
+void JNSwiper::operationFinishedWithResult(JNSwiperResultPtr result, quint64 operation)
+{
+    LogManager::log(QStringLiteral("resultCode:%1 value:%2").arg(result ? result->code() : 0).arg(JNSwiperUtil::describeForLog(result ? result->value() : QVariant())));
+    LogManager::log(QStringLiteral("\n\n\n\n"));
+    if (operation == 0)
+        return;
+    deliver(takeOperation(operation, false), std::move(result));
+}
+
+void JNSwiper::cancelOperation()
+{
+    operationFinishedWithResult(JNSwiperResult::failResultWithCode(JNSwiperResultCancel));
+    stopSwiper();
+}
+
+void JNSwiper::stopSwiper()
+{
+    cancel();
+    takeOperation(0, true); // dropped uncalled
+    delay(kQuietPeriod);
+}
+
+void JNSwiper::delay(double seconds)
+{
+    LogManager::log(QStringLiteral("delay:%1").arg(seconds, 0, 'f', 6));
+    const double now = pos::Clock::instance().monotonicSeconds();
+    std::lock_guard lock(m_mutex);
+    if (m_delayUntil >= 0 && m_delayUntil - now >= seconds)
+        return;
+    m_delayUntil = now + seconds;
+}
+
+double JNSwiper::delayDate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delayUntil;
+}
+
+// ---- Identity ----------------------------------------------------------------
+
+bool JNSwiper::deviceAvailable()
+{
+    return isConnected() && !csn().isEmpty();
+}
+
+QString JNSwiper::resetFactor()
+{
+    const QString t = JNSwiperUtil::getNowDateTime();
+    std::lock_guard lock(m_mutex);
+    m_time = t;
+    m_factor = t + QStringLiteral("80");
+    return m_factor;
+}
+
+void JNSwiper::disconnect()
+{
+    setCsn(QString());
+}
+
+void JNSwiper::disconnected()
+{
+    setCsn(QString());
+    if (hasOperation())
+        operationFinishedWithResult(JNSwiperResult::failResultWithCode(JNSwiperResultNotAvailable));
+}
+
+QString JNSwiper::csn() const { std::lock_guard lock(m_mutex); return m_csn; }
+void JNSwiper::setCsn(const QString& csn) { std::lock_guard lock(m_mutex); m_csn = csn; }
+QString JNSwiper::name() const { std::lock_guard lock(m_mutex); return m_name; }
+void JNSwiper::setName(const QString& name) { std::lock_guard lock(m_mutex); m_name = name; }
+QString JNSwiper::uuid() const { std::lock_guard lock(m_mutex); return m_uuid; }
+void JNSwiper::setUuid(const QString& uuid) { std::lock_guard lock(m_mutex); m_uuid = uuid; }
+QString JNSwiper::time() const { std::lock_guard lock(m_mutex); return m_time; }
+QString JNSwiper::factor() const { std::lock_guard lock(m_mutex); return m_factor; }
+
+JNSwiperConnectObserver* JNSwiper::connectObserver() const
+{
+    std::lock_guard lock(m_mutex);
+    return dynamic_cast<JNSwiperConnectObserver*>(m_connectObserver.data());
+}
+
+void JNSwiper::setConnectObserver(QObject* observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_connectObserver = observer;
+}

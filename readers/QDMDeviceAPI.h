@@ -1,0 +1,101 @@
+#pragma once
+// The command set of the Bluetooth LE card reader: each operation builds one
+// reader command (CLA INS P1 P2 Lc data), sends it through the transport facade,
+// checks the status word and reports to its delegate, on the main thread unless
+// said otherwise. Key material, PIN blocks and track data pass through as
+// opaque bytes and are never logged.
+#include "BleCentral.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class QDMDeviceDelegate {
+public:
+    virtual ~QDMDeviceDelegate() = default;
+    // On the background queue of the connect follow-up.
+    virtual void onConnectedDevice(bool connected) { Q_UNUSED(connected); }
+    // On the thread that posted "disconnected" (the main thread).
+    virtual void onDisconnectedDevice(bool disconnected) { Q_UNUSED(disconnected); }
+    virtual void onReceiveDeviceSN(const QString& sn) { Q_UNUSED(sn); }
+    virtual void onReceiveCSN(const QString& csn) { Q_UNUSED(csn); }
+    virtual void onUpdateTransactionResult(const QVariantMap& result) { Q_UNUSED(result); }
+    virtual void onUpdateWorkingKeyResult(bool dataKey, bool pinKey, bool macKey) { Q_UNUSED(dataKey); Q_UNUSED(pinKey); Q_UNUSED(macKey); }
+    virtual void onReceiveTransferOnlineProcess(bool done) { Q_UNUSED(done); }
+    virtual void onUPdateMac(const QByteArray& mac) { Q_UNUSED(mac); }
+    virtual void onGetPinBlock(const QVariantMap& result) { Q_UNUSED(result); }
+};
+
+class QDMDeviceAPI : public QObject {
+    Q_OBJECT
+public:
+    // The commands of the set, by what they do.
+    enum class Command {
+        ReadCard, RequestPin, RequestPinFromPhone, Mac, DataKey, PinKey, MacKey,
+        DeviceSN, Csn, DevicePN, TransferOnline, ConfirmTransaction,
+    };
+    struct CommandSpec {
+        Command command;
+        uint8_t cla, ins, p1, p2;
+        int replyBuffer; // capacity of the reply buffer given to the link
+    };
+    static const CommandSpec& spec(Command c);
+    // The command bytes: header, Lc, data (at most 255 data bytes).
+    static QByteArray buildCommand(Command c, const QByteArray& data = QByteArray());
+
+    QDMDeviceAPI();
+    ~QDMDeviceAPI() override;
+
+    QList<pos::ble::Peripheral> selectDevice(unsigned type);
+    void initDevice(const QVariant& unused);
+    bool connectDevice(const pos::ble::Peripheral& peripheral);
+    int getDeviceType() const;
+    bool isConnected() const;
+    bool disconnectDevice();
+    static QString getVersion();
+
+    void readCard(int amount, const QString& date, uint8_t tradeType, int deviceType);
+    QVariantMap requestPIN();
+    void requestPIN(const QString& pin);
+    // No message (a null array) with an index below 1 does nothing.
+    void getMacWithMKIndex(int index, const QByteArray& message);
+    void setWorkingKey(const QByteArray& dataKey, const QByteArray& pinKey, const QByteArray& macKey);
+    void getDeviceSN();
+    void getCSN();
+    QString getDevicePN();
+    void transferOnlineProcessResult(const uint8_t* result14);
+    bool confirmTransaction();
+    void cancel();
+
+    QDMDeviceDelegate* delegate() const { return m_delegate.load(); }
+    void setDelegate(QDMDeviceDelegate* d) { m_delegate.store(d); }
+    QString devicePN() const;
+    void setDevicePN(const QString& pn);
+
+    // The decoding, as plain functions over the answer (status word included).
+    // Card read without the PIN step; an answer of fewer than 2 bytes (n < 2)
+    // is the link's failure.
+    static QVariantMap decodeCardRead(const uint8_t* answer, int n);
+    static QVariantMap decodePin(const uint8_t* answer, int n, bool fromPhone);
+    // The PIN field of ISO 9564-1 format 0 from the PIN digits (1 to 14);
+    // empty on bad input.
+    static QByteArray pinField(const QString& pin);
+    // The 19-byte card read command; empty when the date text is too short.
+    static QByteArray readCardCommand(int amount, const QString& date, uint8_t tradeType);
+    static QString productNumber(const uint8_t* answer, int n);
+    static QString serialNumber(const uint8_t* answer, int n);
+
+private:
+    void BlePeripheralsStates(const QString& state);
+    // Sends one command; the answer length or the link's negative result.
+    static int send(const QByteArray& command, uint8_t* resBuf, int resBufSize);
+
+    std::atomic<QDMDeviceDelegate*> m_delegate{nullptr};
+    mutable std::mutex m_mutex;
+    QString m_devicePN;
+    QMetaObject::Connection m_observer;
+};
