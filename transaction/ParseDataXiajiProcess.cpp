@@ -43,9 +43,11 @@ QString decodeGb18030(const char* p, int n)
     static QTextCodec* codec = QTextCodec::codecForName("GB18030");
     if (!codec)
         return {};
-    QTextCodec::ConverterState state;
-    QString s = codec->toUnicode(p, n, &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
+    // The codec replaces a bad sequence with U+FFFD and drops a cut one at the
+    // end without saying so; bytes that do not come back unchanged from the
+    // decoded text did not decode.
+    QString s = codec->toUnicode(p, n);
+    if (codec->fromUnicode(s) != QByteArrayView(p, n))
         return {};
     if (s.isNull())
         s = QLatin1String("");

@@ -32,4 +32,8 @@ public:
     QString merchantId() const;
 
     void reset() { *this = TransactionUi(); }
+
+    // Wires the app's busy indicator, alert, message box and merchant data.
+    // The reader hooks and the reader dialog are wired by their own layers.
+    static void installAppDefaults();
 };

@@ -142,3 +142,8 @@ void XiajiProcess::finish(Outcome outcome, bool usable)
     if (completion)
         completion(usable); // may delete this process
 }
+
+TcpSender* XiajiProcess::sender() const
+{
+    return m_sender.data();
+}

@@ -51,7 +51,7 @@ public:
     // The same with the identifier and serial given.
     void startWith(const QString& merchantId, const QString& csn, std::function<void(bool)> completion);
 
-    TcpSender* sender() const { return m_sender; }
+    TcpSender* sender() const;
     Outcome outcome() const { return m_outcome; }
 
     // The 153 request bytes. Identifier and serial are cut to 20 and 38 bytes
