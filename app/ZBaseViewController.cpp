@@ -18,21 +18,18 @@ void ZBaseViewController::viewDidLoad()
     QPalette p = v->palette();
     p.setColor(QPalette::Window, Qt::white);
     v->setPalette(p);
-    // The stack's bar: black, buttons and title white, title in the system font at 19.
-    if (auto* nav = navigationController()) {
-        if (auto* bar = nav->navigationBar()) {
-            QPalette bp = bar->palette();
-            bp.setColor(QPalette::Window, Qt::black);
-            bar->setPalette(bp);
-            QFont f = bar->titleLabel()->font();
-            f.setPixelSize(19);
-            f.setBold(false);
-            bar->titleLabel()->setFont(f);
-            bar->titleLabel()->setStyleSheet(QStringLiteral("color: white;"));
-            bar->backButton()->setStyleSheet(QStringLiteral(
-                "QPushButton{border:none;color:white;font-size:16px;text-align:left;padding-left:8px}"));
-        }
+    // The bar while this screen is on top: black, buttons and title white, title in the system font at 19.
+    auto& item = navigationItem();
+    item.barTintColor = Qt::black;
+    item.tintColor = Qt::white;
+    item.titleColor = Qt::white;
+    if (auto* nav = navigationController(); nav && nav->navigationBar()) {
+        QFont f = nav->navigationBar()->titleLabel()->font();
+        f.setPixelSize(19);
+        f.setBold(false);
+        nav->navigationBar()->titleLabel()->setFont(f);
     }
+    updateNavigationBar();
     createUI();
 }
 
