@@ -62,14 +62,13 @@ void coins(QPainter& p, const QRectF& r)
     const qreal s = r.width();
     p.setPen(whitePen(s * 0.045));
     p.setBrush(Qt::NoBrush);
-    for (int i = 0; i < 3; ++i)
-        p.drawEllipse(QRectF(r.left() + s * 0.26, r.top() + s * (0.52 - i * 0.12), s * 0.48, s * 0.16));
+    p.drawEllipse(QPointF(r.left() + s * 0.5, r.top() + s * 0.5), s * 0.24, s * 0.24);
     QFont f = p.font();
-    f.setPixelSize(int(s * 0.26));
+    f.setPixelSize(int(s * 0.3));
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRectF(r.left(), r.top() + s * 0.66, s, s * 0.24), Qt::AlignCenter, QStringLiteral("¥"));
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("¥"));
 }
 
 void clipboard(QPainter& p, const QRectF& r)
@@ -260,13 +259,13 @@ QPixmap image(const QString& name, QSize size)
             badge(p, mark, QColor(30, 150, 230), kDeepBlue);
             card(p, mark);
             QFont f = p.font();
-            f.setPixelSize(int(h * 0.34));
+            f.setPixelSize(int(h * 0.25));
             f.setBold(true);
             p.setFont(f);
             p.setPen(kDeepBlue);
-            const QRectF text(mark.right() + h * 0.12, r.top() + h * 0.1, r.width() - mark.width() - h * 0.12, h * 0.46);
+            const QRectF text(mark.right() + h * 0.1, r.top() + h * 0.14, r.width() - mark.width() - h * 0.1, h * 0.4);
             p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("维塔ZMPOS"));
-            f.setPixelSize(int(h * 0.19));
+            f.setPixelSize(int(h * 0.15));
             f.setBold(false);
             p.setFont(f);
             p.setPen(QColor(90, 130, 170));

@@ -3,6 +3,7 @@
 #include "GuideViewController.h"
 #include "Gestures.h"
 #include "LoginController.h"
+#include "LoginWalkthrough.h"
 #include "PagingScrollView.h"
 #include "Settings.h"
 #include "Walkthrough.h"
@@ -85,6 +86,7 @@ void registerAppCore()
         {QStringLiteral("LoginController"), nullptr},
     };
     pos::Walkthrough::add(launch);
+    registerLoginWalkthrough();
 }
 
 } // namespace app
