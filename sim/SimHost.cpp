@@ -1,5 +1,6 @@
 #include "SimHost.h"
 #include "BackendPeer.h"
+#include "ReaderPort.h"
 #include "WebPeers.h"
 #include "AcquirerPeer.h"
 #include "TmsPeer.h"
@@ -50,6 +51,7 @@ void SimHost::addStandardPeers(const QString& fixturesFile)
     else
         m_error = QStringLiteral("TLS material not readable in %1").arg(m_certDir);
     addPeer(site);
+    addPeer(new ReaderPort);
     // Each further peer of the simulator is made here, one line each.
     auto* acquirer = new AcquirerPeer; addPeer(acquirer);
     addPeer(new TmsPeer(acquirer)); // its records carry the acquirer's actual port

@@ -68,7 +68,12 @@ SimBleCentral* SimBleCentral::overSocket(const QString& hostAndPort, QObject* pa
     const int colon = hostAndPort.lastIndexOf(QLatin1Char(':'));
     const QString host = colon > 0 ? hostAndPort.left(colon) : QStringLiteral("127.0.0.1");
     const quint16 port = colon > 0 ? hostAndPort.mid(colon + 1).toUShort() : 0;
-    connect(sock, &QTcpSocket::connected, c, [c] { c->send(QByteArrayLiteral("HELLO 1")); });
+    connect(sock, &QTcpSocket::connected, c, [c, sock] {
+        sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        sock->write("HELLO 1\n");
+        for (const auto& line : std::exchange(c->m_pending, {}))
+            sock->write(line + '\n');
+    });
     connect(sock, &QTcpSocket::readyRead, c, [c, sock] {
         c->m_rx += sock->readAll();
         int nl;
@@ -106,6 +111,8 @@ void SimBleCentral::send(const QByteArray& line)
         m_toPeripheral(line);
     } else if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
         m_socket->write(line + '\n');
+    } else if (m_socket && m_state == ManagerState::Unknown && m_pending.size() < 1000) {
+        m_pending << line; // still connecting
     }
 }
 

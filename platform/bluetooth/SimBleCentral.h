@@ -47,6 +47,7 @@ private:
     Sink m_toPeripheral;
     QPointer<QTcpSocket> m_socket;
     QByteArray m_rx;
+    QList<QByteArray> m_pending; // lines written before the socket connected
     ManagerState m_state = ManagerState::Unknown;
     QSet<QString> m_connected;
     QHash<QString, QMap<QString, QStringList>> m_gatt; // peripheral -> service -> characteristics
