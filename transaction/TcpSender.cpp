@@ -74,7 +74,13 @@ void TcpSender::armTimer(double seconds)
         m_timer->stop(); // a stopped timer never deletes itself
         m_timer->deleteLater();
     }
-    m_timer = pos::afterSeconds(seconds, this, [this] { onTimeout(); });
+    // The timer is not this sender's child: a completion run from its
+    // time-out may delete the sender.
+    QPointer<TcpSender> self(this);
+    m_timer = pos::afterSeconds(seconds, nullptr, [self] {
+        if (self)
+            self->onTimeout();
+    });
 }
 
 void TcpSender::onConnected()

@@ -122,13 +122,17 @@ void XiajiProcess::finishLater(Outcome outcome, const QString& message)
     // The reader dialog closes and the box shows a second later; until then
     // the terminal already counts as unusable.
     LYTCertificate::shareLYTCertificate()->setIsSuccessOfPrevious(QStringLiteral("no"));
-    pos::afterSeconds(1.0, this, [this, outcome, message] {
+    // Not a child timer: the completion may delete this process.
+    QPointer<XiajiProcess> self(this);
+    pos::afterSeconds(1.0, nullptr, [self, outcome, message] {
+        if (!self)
+            return;
         auto& ui = TransactionUi::shared();
         ui.callHideSwipe();
         ui.callPopup(QStringLiteral("温馨提示"), message, QStringLiteral("确定"));
         if (outcome == Outcome::NotBound && ui.readerConnected() && !ui.readerCsn().isEmpty())
             ui.callDisconnectReader();
-        finish(outcome, false);
+        self->finish(outcome, false);
     });
 }
 

@@ -72,6 +72,8 @@ private slots:
     void until_close_empty_on_orderly_close_is_empty_success();
     void until_close_reset_mid_reply_fails();
     void until_close_silent_peer_fails_after_read_timeout();
+    void completion_may_release_its_sender_data();
+    void completion_may_release_its_sender();
 
 private:
     std::unique_ptr<TcpSender> sender(const QByteArray& data, Seen& seen, quint16 port, bool untilClose = false);
@@ -293,6 +295,41 @@ void TstTcpSender::until_close_silent_peer_fails_after_read_timeout()
     s->begin();
     QTRY_COMPARE_WITH_TIMEOUT(seen.calls, 1, 5000);
     QVERIFY(!seen.result->isSuccess());
+}
+
+void TstTcpSender::completion_may_release_its_sender_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("after an answer") << "answer";
+    QTest::newRow("from the read time-out") << "silent";
+    QTest::newRow("from a reset") << "reset";
+    QTest::newRow("before begin returns") << "no-network";
+}
+
+void TstTcpSender::completion_may_release_its_sender()
+{
+    QFETCH(QString, how);
+    if (how == QLatin1String("silent"))
+        m_host->pushScript(sim::ReplyScript::silent());
+    if (how == QLatin1String("reset"))
+        m_host->pushScript(sim::ReplyScript::resetMidReply(5));
+    if (how == QLatin1String("no-network"))
+        pos::Settings::shared().setValue(QStringLiteral("device/network"), QStringLiteral("none"));
+    int calls = 0;
+    bool success = false;
+    auto* s = new TcpSender(signInFrame(), nullptr);
+    s->setComplete([&calls, &success, s](JNSwiperResultPtr r) {
+        ++calls;
+        success = r->isSuccess();
+        delete s; // the driver lets its sender go in the completion
+    });
+    s->setIp(QStringLiteral("127.0.0.1"));
+    s->setPort(QString::number(m_host->serverPort()));
+    s->begin();
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
+    QCOMPARE(success, how == QLatin1String("answer"));
+    QTest::qWait(100); // pending socket and timer events find nothing dangling
+    QCOMPARE(calls, 1);
 }
 
 QTEST_GUILESS_MAIN(TstTcpSender)

@@ -56,6 +56,7 @@ private slots:
     void download_outcomes_reach_the_completion_data();
     void download_outcomes_reach_the_completion();
     void records_are_chosen_by_merchant_and_reader();
+    void completion_may_release_its_process();
 
 private:
     struct Run {
@@ -321,6 +322,28 @@ void TstXiaji::records_are_chosen_by_merchant_and_reader()
     download(p, run);
     QTRY_COMPARE(run.calls, 1);
     QCOMPARE(LYTCertificate::shareLYTCertificate()->tariff()->terminalID(), QStringLiteral("10000001"));
+}
+
+void TstXiaji::completion_may_release_its_process()
+{
+    // The delayed path (status 03) and the link-failure path.
+    for (const bool notBound : {true, false}) {
+        sim::TmsRecord r = usableRecord();
+        if (notBound)
+            r.src = QStringLiteral("03");
+        m_tms->setRecords(QStringLiteral("*"), QStringLiteral("*"), {r});
+        if (!notBound)
+            m_tms->pushScript(sim::ReplyScript::resetMidReply(100));
+        int calls = 0;
+        auto* p = new XiajiProcess;
+        p->start([&calls, p](bool) {
+            ++calls;
+            delete p;
+        });
+        QTRY_COMPARE(calls, 1);
+        QTest::qWait(50);
+        QCOMPARE(calls, 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstXiaji)
