@@ -2,10 +2,31 @@
 
 #include <QFontMetrics>
 #include <QListWidget>
+#include <QPainter>
 
 namespace {
 constexpr int kRowHeight = 44;
 constexpr int kFontPixels = 17;
+
+// The list's border, drawn over the rows as the platform draws a layer border.
+class BorderView : public QWidget {
+public:
+    explicit BorderView(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(170, 170, 170), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    }
+};
 } // namespace
 
 DropdownListView::DropdownListView(const QRect& frame, QWidget* parent)
@@ -13,8 +34,6 @@ DropdownListView::DropdownListView(const QRect& frame, QWidget* parent)
 {
     setObjectName(QStringLiteral("dropdownList"));
     setGeometry(frame);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#dropdownList{border:1px solid rgb(170,170,170);border-radius:5px;background:white}"));
     m_tableView = new QListWidget(this);
     m_tableView->setObjectName(QStringLiteral("dropdownTable"));
     m_tableView->setGeometry(0, 0, frame.width(), frame.height());
@@ -25,6 +44,9 @@ DropdownListView::DropdownListView(const QRect& frame, QWidget* parent)
                                               "QListWidget::item{background:white;color:black;"
                                               "border-bottom:1px solid rgb(200,199,204)}"
                                               "QListWidget::item:selected{background:rgb(217,217,217);color:black}"));
+    auto* border = new BorderView(this);
+    border->setGeometry(0, 0, frame.width(), frame.height());
+    border->raise();
     connect(m_tableView, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { didSelectRow(m_tableView->row(item)); });
 }

@@ -1,4 +1,5 @@
 #include "PopupViewController.h"
+#include "FilledView.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -57,11 +58,8 @@ QRectF PopupViewController::panelFrame(const QSizeF& view)
 
 void PopupViewController::loadView()
 {
-    auto* v = new QWidget;
-    v->setObjectName(QStringLiteral("popupMask"));
-    v->setAttribute(Qt::WA_StyledBackground);
-    v->setStyleSheet(QStringLiteral("#popupMask{background: rgba(0,0,0,217);}"));
-    setView(v);
+    // Black at alpha 0.85 over the host.
+    setView(new FilledView(QColor(0, 0, 0, 217)));
 }
 
 void PopupViewController::viewDidLoad()
@@ -78,10 +76,8 @@ void PopupViewController::createUI()
     const int pw = pf.width();
     const int ph = pf.height();
 
-    m_panel = new QWidget(v);
+    m_panel = new FilledView(Qt::white, 4, v);
     m_panel->setObjectName(QStringLiteral("popupPanel"));
-    m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#popupPanel{background:white;border-radius:4px;}"));
     m_panel->setGeometry(pf);
 
     m_titleLabel = new QLabel(title(), m_panel);
@@ -94,10 +90,8 @@ void PopupViewController::createUI()
                                                "border-top-left-radius:4px;border-top-right-radius:4px"));
     m_titleLabel->setGeometry(0, 0, pw, 48);
 
-    auto* separator = new QWidget(m_panel);
+    auto* separator = new FilledView(QColor(170, 170, 170), 0, m_panel); // the platform's light grey
     separator->setObjectName(QStringLiteral("popupSeparator"));
-    separator->setAttribute(Qt::WA_StyledBackground);
-    separator->setStyleSheet(QStringLiteral("background: rgb(170,170,170);"));
     separator->setGeometry(0, 48, pw, 1);
 
     m_messageLabel = new QLabel(m_message, m_panel);

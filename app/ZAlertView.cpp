@@ -1,4 +1,5 @@
 #include "ZAlertView.h"
+#include "FilledView.h"
 #include "Window.h"
 
 #include <QFontMetrics>
@@ -9,9 +10,15 @@
 namespace {
 constexpr int kPanelWidth = 270;
 constexpr int kButtonHeight = 44;
-const QString kDim = QStringLiteral("background: rgba(0,0,0,102);");
+const QColor kDim(0, 0, 0, 102);
 // The hosted alert's view keeps its panel centred when the window turns.
-class CentringView : public QWidget {
+class CentringView : public FilledView {
+public:
+    CentringView()
+        : FilledView(kDim)
+    {
+    }
+
 protected:
     void resizeEvent(QResizeEvent*) override
     {
@@ -26,10 +33,8 @@ namespace zalert {
 QWidget* buildPanel(QWidget* parent, const QString& title, const QString& message, const QStringList& buttons,
                     int boldIndex, QList<QPushButton*>* made, std::function<void(int)> onTap)
 {
-    auto* panel = new QWidget(parent);
+    auto* panel = new FilledView(Qt::white, 13, parent);
     panel->setObjectName(QStringLiteral("alertPanel"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#alertPanel{background:white;border-radius:13px;}"));
 
     const int inner = kPanelWidth - 32;
     int y = 20;
@@ -62,9 +67,7 @@ QWidget* buildPanel(QWidget* parent, const QString& title, const QString& messag
     }
     y += 20;
     auto addLine = [panel](int x, int yy, int w, int h) {
-        auto* line = new QWidget(panel);
-        line->setAttribute(Qt::WA_StyledBackground);
-        line->setStyleSheet(QStringLiteral("background: rgb(219,219,223);"));
+        auto* line = new FilledView(QColor(219, 219, 223), 0, panel);
         line->setGeometry(x, yy, w, h);
     };
     if (!buttons.isEmpty())
@@ -106,8 +109,6 @@ ZAlertView::ZAlertView(const QString& title, const QString& message, const QStri
     , m_message(message)
 {
     setObjectName(QStringLiteral("alertView"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#alertView{") + kDim + QStringLiteral("}"));
     QStringList buttons;
     if (!cancelButtonTitle.isEmpty())
         buttons << cancelButtonTitle;
@@ -155,6 +156,11 @@ void ZAlertView::dismissWithClickedButtonIndex(int, bool)
     deleteLater();
 }
 
+void ZAlertView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), kDim);
+}
+
 void ZAlertView::resizeEvent(QResizeEvent*)
 {
     if (m_panel)
@@ -176,9 +182,6 @@ QPushButton* ZAlertController::buttonAtIndex(int index) const
 void ZAlertController::loadView()
 {
     auto* v = new CentringView;
-    v->setObjectName(QStringLiteral("alertControllerView"));
-    v->setAttribute(Qt::WA_StyledBackground);
-    v->setStyleSheet(QStringLiteral("#alertControllerView{") + kDim + QStringLiteral("}"));
     setView(v);
     QStringList titles;
     for (const auto& a : m_actions)

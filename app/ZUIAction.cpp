@@ -80,8 +80,9 @@ protected:
             p.fillRect(rect(), g);
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 204));
+        p.setBrush(QColor(0, 0, 0, 242));
         p.drawRoundedRect(m_box, 14, 14);
+        p.setBrush(Qt::NoBrush);
         const QRectF icon(m_box.center().x() - 18, m_box.top() + 16, 36, 36);
         QPen pen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         switch (m_mode) {

@@ -1,5 +1,6 @@
 // The standard message box: geometry and texts, its host, the box dropped when
 // the host already presents one, and the order "close, then run the block".
+#include "FilledView.h"
 #include "PopupAction.h"
 #include "PopupViewController.h"
 #include "ScreenFixture.h"
@@ -68,7 +69,9 @@ private slots:
         }
         // The box covers the screen with the dark mask; the host stays under it, still appeared.
         QCOMPARE(box->view()->geometry(), f.window->rect());
-        QVERIFY(box->view()->styleSheet().contains(QStringLiteral("rgba(0,0,0,217)")));
+        auto* mask = dynamic_cast<FilledView*>(box->view());
+        QVERIFY(mask);
+        QCOMPARE(mask->color(), QColor(0, 0, 0, 217)); // black at 0.85
         QVERIFY(f.sample()->isAppeared());
         QVERIFY(f.sample()->view()->isVisible());
     }
