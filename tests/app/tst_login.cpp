@@ -354,7 +354,8 @@ private slots:
         // The registration box comes first for a first login.
         QCOMPARE(box()->message(), QStringLiteral("您还未完成商户注册\n请按步骤完成商户注册"));
         box()->okButton()->click();
-        QTRY_COMPARE(app()->window()->topVisibleViewController()->metaObject()->className(), "PlaceholderViewController");
+        QTRY_COMPARE(QString::fromLatin1(app()->window()->topVisibleViewController()->metaObject()->className()),
+                     QStringLiteral("PlaceholderViewController"));
         logout();
         QCOMPARE(app()->window()->topVisibleViewController(), login());
     }
