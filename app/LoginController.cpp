@@ -14,6 +14,7 @@
 #include "PopupAction.h"
 #include "ScreenRegistry.h"
 #include "SecureBuffer.h"
+#include "ServeForVCOfTextfield.h"
 #include "Settings.h"
 #include "SignNavController.h"
 #include "TelephoneView.h"
@@ -139,6 +140,8 @@ void LoginController::viewWillAppear(bool)
     refill();
     if (auto* nav = navigationController())
         nav->setNavigationBarHidden(true);
+    m_serve = ServeForVCOfTextfield::defaultServeForVCOfTextfield();
+    m_serve->startServeFor(view());
 }
 
 void LoginController::refill()
@@ -187,9 +190,15 @@ bool LoginController::eventFilter(QObject* watched, QEvent* event)
     return ViewController::eventFilter(watched, event);
 }
 
-void LoginController::textFieldDidBeginEditing(QLineEdit*)
+void LoginController::textFieldDidBeginEditing(QLineEdit* field)
 {
-    // The desktop has no on-screen keyboard that could cover the field.
+    if (!m_serve)
+        return;
+    // Keep the field's bottom edge above the keyboard.
+    const QRect inView(field->mapTo(view(), QPoint(0, 0)), field->size());
+    m_serve->setHeight(inView.bottom() + 1);
+    m_serve->setOriginY(0);
+    m_serve->changeViewFrame();
 }
 
 bool LoginController::textFieldShouldReturn(QLineEdit* field)

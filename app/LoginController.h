@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QPushButton;
+class ServeForVCOfTextfield;
 class TelephoneView;
 
 class LoginController : public ViewController {
@@ -63,6 +64,7 @@ private:
     QLineEdit* m_userIdField = nullptr;
     QLineEdit* m_userPassField = nullptr;
     int m_isRememberPassword = 1;
+    ServeForVCOfTextfield* m_serve = nullptr;
     QPushButton* m_selectedBtn = nullptr;
     QPushButton* m_loginButton = nullptr;
     TelephoneView* m_telephoneView = nullptr;
