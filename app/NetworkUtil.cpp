@@ -70,8 +70,12 @@ void NetworkUtil::setReachability(ReachabilityMonitor* monitor)
 {
     if (m_reachability == monitor)
         return;
-    if (m_reachability)
+    if (m_reachability) {
+        // The old monitor is silent from now on.
+        m_reachability->stopNotifier();
+        disconnect(m_reachability, nullptr, this, nullptr);
         m_reachability->deleteLater();
+    }
     m_reachability = monitor;
     // An observer keeps getting reports from the fresh monitor.
     if (m_reachability && m_observer) {
