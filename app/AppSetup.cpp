@@ -39,7 +39,6 @@ void setupApplication(QApplication& qa)
     }
 }
 
-namespace {
 // A walkthrough starts from a copy of the settings, so that a first launch can
 // be shown without touching the user's own file.
 void useScratchSettings(bool firstLaunch)
@@ -52,10 +51,21 @@ void useScratchSettings(bool firstLaunch)
         QFile::copy(original, copy);
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     pos::Settings::useFile(copy);
+    auto& s = pos::Settings::shared();
     if (firstLaunch)
-        pos::Settings::shared().remove(QStringLiteral("isFirstInstall"));
+        s.remove(QStringLiteral("isFirstInstall"));
+    else
+        s.setValue(QStringLiteral("isFirstInstall"), true);
 }
-} // namespace
+
+void walkThroughGuide(ViewController* vc)
+{
+    auto* guide = static_cast<GuideViewController*>(vc);
+    auto* content = guide->scrollView()->contentView();
+    for (int i = 1; i <= 3; ++i)
+        pos::tap(pos::findByName(content, QStringLiteral("guidePage%1").arg(i)));
+    pos::tap(pos::findButton(content, QStringLiteral("立即体验")));
+}
 
 void registerAppCore()
 {
@@ -68,14 +78,7 @@ void registerAppCore()
         AppDelegate::shared()->application();
     };
     launch.steps = {
-        {QStringLiteral("GuideViewController"),
-         [](ViewController* vc) {
-             auto* guide = static_cast<GuideViewController*>(vc);
-             auto* content = guide->scrollView()->contentView();
-             for (int i = 1; i <= 3; ++i)
-                 pos::tap(pos::findByName(content, QStringLiteral("guidePage%1").arg(i)));
-             pos::tap(pos::findButton(content, QStringLiteral("立即体验")));
-         }},
+        {QStringLiteral("GuideViewController"), walkThroughGuide},
         {QStringLiteral("LoginController"),
          [](ViewController*) {
              // The process ends and starts again: the guide is not shown twice.
