@@ -167,20 +167,34 @@ quint64 JNSwiper::currentOperation() const
 void JNSwiper::startTimer(double timeout, quint64 operation)
 {
     const double seconds = std::max(timeout, kOperationTimeout);
-    quint64 id;
+    const double deadline = pos::Clock::instance().monotonicSeconds() + seconds;
     {
         std::lock_guard lock(m_mutex);
         stopTimerLocked();
-        id = m_timerId = operation;
+        m_timerId = operation;
     }
+    armTimer(operation, deadline);
+}
+
+void JNSwiper::armTimer(quint64 id, double deadline)
+{
     std::weak_ptr<int> alive = m_alive;
-    pos::dispatchMain([this, alive, id, seconds] {
+    pos::dispatchMain([this, alive, id, deadline] {
         if (!alive.lock())
             return;
-        auto* app = QCoreApplication::instance();
-        QPointer<QTimer> t = pos::afterSeconds(seconds, app, [this, alive, id] {
+        const double left = std::max(0.0, deadline - pos::Clock::instance().monotonicSeconds());
+        QPointer<QTimer> t = pos::afterSeconds(left, QCoreApplication::instance(), [this, alive, id, deadline] {
             if (!alive.lock())
                 return;
+            // A coarse timer may fire a little early: the time-out never does.
+            if (pos::Clock::instance().monotonicSeconds() < deadline) {
+                std::lock_guard lock(m_mutex);
+                if (m_timerId == id) {
+                    m_timer.clear();
+                    armTimer(id, deadline);
+                }
+                return;
+            }
             m_wrapperQueue->async([this, id] { onTimeout(id); });
         });
         std::lock_guard lock(m_mutex);

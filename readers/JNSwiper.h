@@ -116,6 +116,7 @@ private:
     // Takes the completion and clears the state; one step under the mutex.
     JNSwiperCompletion takeOperation(quint64 operation, bool any);
     void stopTimerLocked();
+    void armTimer(quint64 timerId, double deadline);
     void onTimeout(quint64 timerId);
 
     const int m_capability;

@@ -9,6 +9,7 @@
 #include "Dispatch.h"
 #include "Settings.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,16 @@ struct Outcomes {
 };
 
 double appNow() { return pos::Clock::instance().monotonicSeconds(); }
+
+template <class P>
+bool waitFor(P pred, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms)
+        QTest::qWait(1);
+    return pred();
+}
 } // namespace
 
 class TestJNSwiper : public QObject {
@@ -132,7 +143,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(o.codes, QList<int>{4}, 5000);
         QVERIFY(appNow() - t0 >= 60.0);
         QTRY_COMPARE(fake->cancels.load(), 1);
-        QTRY_VERIFY(fake->delayDate() >= t0 + 62.0); // the quiet period follows
+        QTRY_VERIFY2(fake->delayDate() >= t0 + 62.0, qPrintable(QStringLiteral("%1 %2 %3").arg(fake->delayDate()).arg(t0).arg(appNow()))); // the quiet period follows
     }
 
     void stored_call_with_a_shorter_timeout_still_waits_60_seconds()
@@ -217,14 +228,14 @@ private slots:
             Outcomes o;
             fake->setCsn(QString());
             fake->doOperation([] { return JNSwiperResultPtr(); }, o.completion());
-            QTRY_VERIFY(fake->currentOperation() != 0);
+            QVERIFY(waitFor([&] { return fake->currentOperation() != 0; }));
             std::thread t1([&] { fake->operationFinishedWithResult(JNSwiperResult::successResult(QVariant())); });
             std::thread t2([&] { fake->cancelOperation(); });
             std::thread t3([&] { fake->disconnected(); });
             t1.join();
             t2.join();
             t3.join();
-            QTRY_COMPARE(o.calls.load(), 1);
+            QVERIFY(waitFor([&] { return o.calls.load() == 1; }));
             QTest::qWait(1);
             QCOMPARE(o.calls.load(), 1);
         }
