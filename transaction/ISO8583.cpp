@@ -111,7 +111,7 @@ const FieldDef& FieldDef::forIndex(int index)
 
 FieldVal::~FieldVal()
 {
-    if (m_def && (kSecretFields >> m_def->index) & 1) {
+    if (m_def && m_def->index < 64 && (kSecretFields >> m_def->index) & 1) {
         wipeIfSole(m_data);
         wipeIfSole(m_value);
     }

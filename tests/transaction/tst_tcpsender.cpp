@@ -108,7 +108,7 @@ std::unique_ptr<TcpSender> TstTcpSender::sender(const QByteArray& data, Seen& se
     auto s = std::make_unique<TcpSender>(data, [&seen](JNSwiperResultPtr r) {
         ++seen.calls;
         seen.result = std::move(r);
-        seen.onMainThread = QThread::currentThread() == qApp->thread();
+        seen.onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
     });
     s->setIp(QStringLiteral("127.0.0.1"));
     s->setPort(QString::number(port));
@@ -131,7 +131,7 @@ void TstTcpSender::sign_in_reaches_the_host_byte_for_byte_and_the_answer_comes_w
     QCOMPARE(seen.result->value().toByteArray(), answer);
 
     QCOMPARE(m_host->requests().size(), 1);
-    const auto& req = m_host->requests().first();
+    const sim::AcquirerRequest req = m_host->requests().first();
     QCOMPARE(req.frame, signInFrame());
     QVERIFY2(req.message.ok, qPrintable(req.message.error));
     QCOMPARE(req.message.type, QStringLiteral("0800"));
