@@ -14,6 +14,17 @@
 #include <cstdint>
 #include <mutex>
 
+// A failure code and its text, and what each status word means to the card
+// read, the PIN on the reader's keypad and the PIN from the phone.
+struct QDMReplyText {
+    const char* code;
+    const char* text;
+};
+struct QDMStatusRow {
+    int sw; // -1: fewer than 2 bytes; 0: any other status word
+    QDMReplyText card, keypadPin, phonePin;
+};
+
 class QDMDeviceDelegate {
 public:
     virtual ~QDMDeviceDelegate() = default;
@@ -88,6 +99,8 @@ public:
     static QByteArray readCardCommand(int amount, const QString& date, uint8_t tradeType);
     static QString productNumber(const uint8_t* answer, int n);
     static QString serialNumber(const uint8_t* answer, int n);
+    static const QDMStatusRow& noAnswerText();
+    static const QDMStatusRow& otherStatusText();
 
 private:
     void BlePeripheralsStates(const QString& state);
