@@ -1,18 +1,56 @@
 // The app: wires the libraries and starts the application delegate, or runs a walkthrough.
 #include "AppDelegate.h"
 #include "AppSetup.h"
+#include "Clock.h"
+#include "FirstSheetViewController.h"
+#include "JNSwiperService.h"
+#include "JNSwiperUtil.h"
+#include "TransactionUi.h"
 #include "Walkthrough.h"
+#include "ZAlertView.h"
+#include "ZUIAction.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QGuiApplication>
+#include <QPointer>
 #include <cstdio>
+
+namespace {
+// The reader layer and the payment engine reach the screens through hooks.
+void wireLayers()
+{
+    TransactionUi::installAppDefaults();
+    JNSwiperUtil::setHudHandler([](bool show) {
+        if (show)
+            ZUIAction::showDarkHUD();
+        else
+            ZUIAction::dismissHUD();
+    });
+    // A notice: an alert without buttons that goes by itself.
+    JNSwiperUtil::setToastHandler([](const QString& title, const QString& msg, double seconds) {
+        auto* alert = new ZAlertView(title, msg, QString(), {});
+        if (!alert->showAlert()) {
+            delete alert;
+            return;
+        }
+        QPointer<ZAlertView> p(alert);
+        pos::afterSeconds(seconds, alert, [p] {
+            if (p) {
+                p->dismissWithClickedButtonIndex(0, true);
+                p->deleteLater();
+            }
+        });
+    });
+    FirstSheetViewController::setDisconnectSwiper([] { JNSwiperService::sharedInstance()->disConnectSwiper(); });
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication qa(argc, argv);
     app::setupApplication(qa);
     app::registerAppCore();
+    wireLayers();
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Merchant point of sale"));

@@ -66,6 +66,8 @@ QPointer<QTimer> afterSeconds(double seconds, QObject* context, std::function<vo
 {
     auto* timer = new QTimer(context);
     timer->setSingleShot(true);
+    // A coarse timer may fire up to 5% early: a 60 s time-out must not end at 57 s.
+    timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(static_cast<int>(std::min<qint64>(Clock::instance().toRealMs(seconds), INT32_MAX)));
     QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)] {
         timer->deleteLater();

@@ -1,5 +1,7 @@
 // The app's own services behind the engine's hooks.
 #include "TransactionUi.h"
+#include "JNSwiper.h"
+#include "JNSwiperService.h"
 
 #include <DefaultMessage.h>
 #include <PopupAction.h>
@@ -16,4 +18,13 @@ void TransactionUi::installAppDefaults()
         PopupAction::popupWithTitle(title, message, button, QString(), nullptr, nullptr, nullptr);
     };
     ui.merchantIdentifier = [] { return DefaultMessage::shareDefaultMessage()->shopperid(); };
+    ui.isReaderConnected = [] {
+        JNSwiper* reader = JNSwiperService::sharedInstance()->currentSwiper();
+        return reader && reader->isConnected();
+    };
+    ui.currentReaderCsn = [] {
+        JNSwiper* reader = JNSwiperService::sharedInstance()->currentSwiper();
+        return reader ? reader->csn() : QString();
+    };
+    ui.disconnectReader = [] { JNSwiperService::sharedInstance()->disConnectSwiper(); };
 }

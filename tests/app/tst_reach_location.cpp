@@ -111,7 +111,8 @@ private slots:
         LocationUtil util;
         QList<Report> reports;
         util.startUpdateLocationWithReturnBlock([&](double la, double lo, const QString& a) { reports << Report{la, lo, a}; });
-        QTRY_COMPARE(reports.size(), 1);
+        // Updates go on while geocoding fails: under load more than one may have come by now.
+        QTRY_VERIFY(!reports.isEmpty());
         QVERIFY(reports[0].address.isNull());
         QCOMPARE(reports[0].latitude, 31.2304);
         QVERIFY(util.isUpdating());
