@@ -68,7 +68,7 @@ void JNSwiper::doOperation(OperationBody body, JNSwiperCompletion complete)
     });
 }
 
-void JNSwiper::gateAndRun(OperationBody body, JNSwiperCompletion complete)
+quint64 JNSwiper::claimOperation(JNSwiperCompletion& complete)
 {
     const int verdict = checkSwiperOperation();
     quint64 op = 0;
@@ -79,10 +79,16 @@ void JNSwiper::gateAndRun(OperationBody body, JNSwiperCompletion complete)
             m_completeBlock = std::move(complete);
         }
     }
-    if (op == 0) {
+    if (op == 0)
         deliver(std::move(complete), JNSwiperResult::failResultWithCode(verdict ? verdict : JNSwiperResultBusy));
+    return op;
+}
+
+void JNSwiper::gateAndRun(OperationBody body, JNSwiperCompletion complete)
+{
+    const quint64 op = claimOperation(complete);
+    if (op == 0)
         return;
-    }
     startTimer(kOperationTimeout, op);
     m_swiperQueue->async([this, op, body = std::move(body)] {
         JNSwiperResultPtr result = body ? body() : JNSwiperResult::failResultWithCode(JNSwiperResultFail);
@@ -105,19 +111,9 @@ void JNSwiper::beginSwiperOperation(StoredCall invocation, double timeout, JNSwi
 
 void JNSwiper::gateStoredCall(std::shared_ptr<StoredCall> call, double timeout, JNSwiperCompletion complete)
 {
-    const int verdict = checkSwiperOperation();
-    quint64 op = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        if (verdict == 0 && m_operation == 0) {
-            op = m_operation = ++m_operationCounter;
-            m_completeBlock = std::move(complete);
-        }
-    }
-    if (op == 0) {
-        deliver(std::move(complete), JNSwiperResult::failResultWithCode(verdict ? verdict : JNSwiperResultBusy));
+    const quint64 op = claimOperation(complete);
+    if (op == 0)
         return;
-    }
     startTimer(timeout, op);
     m_swiperQueue->async([call] {
         LogManager::log(QStringLiteral("invocation %1").arg(call->name));

@@ -111,6 +111,9 @@ protected:
 
 private:
     void startGated(std::function<void()> start);
+    // The gate: 0 when the operation may not start (its completion has then
+    // been given the verdict), else the new operation's number.
+    quint64 claimOperation(JNSwiperCompletion& complete);
     void gateAndRun(OperationBody body, JNSwiperCompletion complete);
     void gateStoredCall(std::shared_ptr<StoredCall> call, double timeout, JNSwiperCompletion complete);
     // Takes the completion and clears the state; one step under the mutex.
