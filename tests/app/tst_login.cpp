@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include "Networking.h"
+
 #include <QtTest>
 
 class TstLogin : public QObject {
@@ -239,6 +241,12 @@ private slots:
         QTest::newRow("refusal without text") << "pass1234" << QByteArray("{\"rspCode\":\"0005\"}") << "(null)";
         QTest::newRow("body not a JSON object") << "pass1234" << QByteArray("<html>502 Bad Gateway</html>")
                                                 << "服务器连接失败, 请稍后重试";
+        QTest::newRow("a JSON array") << "pass1234" << QByteArray("[{\"rspCode\":\"0000\"}]")
+                                      << "服务器连接失败, 请稍后重试";
+        QTest::newRow("truncated JSON") << "pass1234" << QByteArray("{\"rspCode\":\"00") << "服务器连接失败, 请稍后重试";
+        QTest::newRow("a body past the size limit") << "pass1234"
+                                                    << QByteArray(int(Networking::maxReplyBytes()) + 1, ' ')
+                                                    << "服务器连接失败, 请稍后重试";
     }
     void refusedLoginShowsItsText()
     {
