@@ -16,7 +16,7 @@ namespace {
 
 using Command = QDMDeviceAPI::Command;
 
-const QDMDeviceAPI::CommandSpec kCommands[] = {
+const QDMDeviceAPI::CommandRow kCommands[] = {
     {Command::ReadCard, 0xF0, 0x88, 0x00, 0x00, 256},
     {Command::RequestPin, 0xF0, 0x89, 0x00, 0x00, 100},
     {Command::RequestPinFromPhone, 0xF0, 0x89, 0x00, 0xFF, 100},
@@ -54,7 +54,7 @@ struct ReplyBuffer {
 
 } // namespace
 
-const QDMDeviceAPI::CommandSpec& QDMDeviceAPI::spec(Command c)
+const QDMDeviceAPI::CommandRow& QDMDeviceAPI::commandRow(Command c)
 {
     for (const auto& s : kCommands)
         if (s.command == c)
@@ -64,7 +64,7 @@ const QDMDeviceAPI::CommandSpec& QDMDeviceAPI::spec(Command c)
 
 QByteArray QDMDeviceAPI::buildCommand(Command c, const QByteArray& data)
 {
-    const auto& s = spec(c);
+    const auto& s = commandRow(c);
     if (data.size() > 255)
         return {};
     QByteArray cmd;
@@ -205,7 +205,7 @@ void QDMDeviceAPI::readCard(int amount, const QString& date, uint8_t tradeType, 
             qCWarning(lcReaders) << "card read: date text shorter than 12 characters";
             setFailure(dict, QDMDeviceAPI::noAnswerText().card);
         } else {
-            ReplyBuffer res(spec(Command::ReadCard).replyBuffer);
+            ReplyBuffer res(commandRow(Command::ReadCard).replyBuffer);
             const int n = send(cmd, res.data(), res.size());
             dict = decodeCardRead(res.data(), n);
             if (n >= 2 && dict.value(QStringLiteral("errorCode")) == QLatin1String("0000") && deviceType == 1) {
@@ -223,7 +223,7 @@ void QDMDeviceAPI::readCard(int amount, const QString& date, uint8_t tradeType, 
 
 QVariantMap QDMDeviceAPI::requestPIN()
 {
-    ReplyBuffer res(spec(Command::RequestPin).replyBuffer);
+    ReplyBuffer res(commandRow(Command::RequestPin).replyBuffer);
     const int n = send(buildCommand(Command::RequestPin), res.data(), res.size());
     const QVariantMap dict = decodePin(res.data(), n, false);
     confirmTransaction();
@@ -245,7 +245,7 @@ void QDMDeviceAPI::requestPIN(const QString& pin)
         } else {
             QByteArray cmd = buildCommand(Command::RequestPinFromPhone, field);
             pos::secureWipe(field);
-            ReplyBuffer res(spec(Command::RequestPinFromPhone).replyBuffer);
+            ReplyBuffer res(commandRow(Command::RequestPinFromPhone).replyBuffer);
             const int n = send(cmd, res.data(), res.size());
             pos::secureWipe(cmd);
             dict = decodePin(res.data(), n, true);
@@ -270,7 +270,7 @@ void QDMDeviceAPI::getMacWithMKIndex(int index, const QByteArray& message)
     readers::backgroundQueue([self, message] {
         if (!self)
             return;
-        ReplyBuffer res(spec(Command::Mac).replyBuffer);
+        ReplyBuffer res(commandRow(Command::Mac).replyBuffer);
         const int n = send(buildCommand(Command::Mac, message), res.data(), res.size());
         if (!endsWithOk(res.data(), n))
             return;
@@ -292,7 +292,7 @@ void QDMDeviceAPI::setWorkingKey(const QByteArray& dataKey, const QByteArray& pi
             if (key.size() != 20)
                 return false;
             QByteArray cmd = buildCommand(c, key);
-            ReplyBuffer res(spec(c).replyBuffer);
+            ReplyBuffer res(commandRow(c).replyBuffer);
             const int n = send(cmd, res.data(), res.size());
             pos::secureWipe(cmd);
             return endsWithOk(res.data(), n);
@@ -316,7 +316,7 @@ void QDMDeviceAPI::getDeviceSN()
     readers::defaultQueue([self] {
         if (!self)
             return;
-        ReplyBuffer res(spec(Command::DeviceSN).replyBuffer);
+        ReplyBuffer res(commandRow(Command::DeviceSN).replyBuffer);
         const int n = send(buildCommand(Command::DeviceSN), res.data(), res.size());
         const QString sn = serialNumber(res.data(), n);
         if (sn.isNull())
@@ -334,7 +334,7 @@ void QDMDeviceAPI::getCSN()
     readers::defaultQueue([self] {
         if (!self)
             return;
-        ReplyBuffer res(spec(Command::Csn).replyBuffer);
+        ReplyBuffer res(commandRow(Command::Csn).replyBuffer);
         const int n = send(buildCommand(Command::Csn), res.data(), res.size());
         if (!endsWithOk(res.data(), n))
             return;
@@ -350,7 +350,7 @@ void QDMDeviceAPI::getCSN()
 
 QString QDMDeviceAPI::getDevicePN()
 {
-    ReplyBuffer res(spec(Command::DevicePN).replyBuffer);
+    ReplyBuffer res(commandRow(Command::DevicePN).replyBuffer);
     const int n = send(buildCommand(Command::DevicePN), res.data(), res.size());
     return productNumber(res.data(), n);
 }
@@ -364,7 +364,7 @@ void QDMDeviceAPI::transferOnlineProcessResult(const uint8_t* result14)
     readers::defaultQueue([self, data] {
         if (!self)
             return;
-        ReplyBuffer res(spec(Command::TransferOnline).replyBuffer);
+        ReplyBuffer res(commandRow(Command::TransferOnline).replyBuffer);
         const int n = send(buildCommand(Command::TransferOnline, data), res.data(), res.size());
         if (!endsWithOk(res.data(), n))
             return;
@@ -378,7 +378,7 @@ void QDMDeviceAPI::transferOnlineProcessResult(const uint8_t* result14)
 bool QDMDeviceAPI::confirmTransaction()
 {
     readers::defaultQueue([] {
-        ReplyBuffer res(spec(Command::ConfirmTransaction).replyBuffer);
+        ReplyBuffer res(commandRow(Command::ConfirmTransaction).replyBuffer);
         send(buildCommand(Command::ConfirmTransaction), res.data(), res.size());
     });
     return true;

@@ -49,12 +49,12 @@ public:
         ReadCard, RequestPin, RequestPinFromPhone, Mac, DataKey, PinKey, MacKey,
         DeviceSN, Csn, DevicePN, TransferOnline, ConfirmTransaction,
     };
-    struct CommandSpec {
+    struct CommandRow {
         Command command;
         uint8_t cla, ins, p1, p2;
         int replyBuffer; // capacity of the reply buffer given to the link
     };
-    static const CommandSpec& spec(Command c);
+    static const CommandRow& commandRow(Command c);
     // The command bytes: header, Lc, data (at most 255 data bytes).
     static QByteArray buildCommand(Command c, const QByteArray& data = QByteArray());
 
