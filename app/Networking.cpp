@@ -85,10 +85,13 @@ void send(const QByteArray& verb, const QString& urlText, const QByteArray& body
         state->done = true;
         if (timer)
             timer->stop();
-        // The HTTP status is not looked at: any answer with a body is handed over.
+        // The HTTP status is not looked at: any answer with a body is handed
+        // over. A transport failure (connection lost mid-body included) is no answer.
         const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        const int error = int(reply->error());
+        const bool transportFailed = error > 0 && error < 200;
         QByteArray data;
-        if (answered && !state->timedOut && !state->tooLarge)
+        if (answered && !transportFailed && !state->timedOut && !state->tooLarge)
             data = reply->readAll();
         if (data.isEmpty())
             data = QByteArray();

@@ -234,6 +234,7 @@ bool HttpPeer::controlRequest(QTcpSocket* socket, const HttpRequest& req)
         s.noReply = o.value(QStringLiteral("noReply")).toBool();
         s.reset = o.value(QStringLiteral("reset")).toBool();
         s.times = o.value(QStringLiteral("times")).toInt(-1);
+        s.truncateAt = o.value(QStringLiteral("truncateAt")).toInt(-1);
         if (o.contains(QStringLiteral("body")) || o.contains(QStringLiteral("status"))) {
             HttpReply r;
             r.status = o.value(QStringLiteral("status")).toInt(200);
@@ -285,6 +286,15 @@ void HttpPeer::answer(QTcpSocket* socket, const HttpRequest& req)
         return;
     }
     const HttpReply reply = scripted && s.reply ? *s.reply : handle(req);
+    if (scripted && s.truncateAt >= 0) {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Type: " + reply.contentType
+            + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body.left(s.truncateAt);
+        socket->write(out);
+        socket->flush();
+        QPointer<QTcpSocket> p(socket);
+        QTimer::singleShot(20, this, [p] { if (p) p->abort(); });
+        return;
+    }
     if (scripted && s.delayMs > 0) {
         QPointer<QTcpSocket> p(socket);
         QTimer::singleShot(s.delayMs, this, [p, reply] {

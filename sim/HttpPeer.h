@@ -44,6 +44,7 @@ struct HttpScript {
     bool reset = false;       // close the connection without an answer
     std::optional<HttpReply> reply; // answer this instead of the peer's own reply
     int times = -1;           // how many requests it applies to (-1: all)
+    int truncateAt = -1;      // send the headers and this many body bytes, then cut the connection
 };
 
 // Reads a form text: pairs split at "&", name and value at the first "=",

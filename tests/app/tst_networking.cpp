@@ -125,6 +125,7 @@ private slots:
         QTest::newRow("refused connection") << "refused";
         QTest::newRow("not a URL") << "bad-url";
         QTest::newRow("a body past the size limit") << "huge";
+        QTest::newRow("connection lost in the middle of the body") << "truncated";
     }
     void failuresGiveNullBody()
     {
@@ -137,6 +138,10 @@ private slots:
             s.reset = true;
         if (kind == QLatin1String("empty"))
             s.reply = HttpReply::json({});
+        if (kind == QLatin1String("truncated")) {
+            s.reply = HttpReply::json(R"({"rspCode":"0000","rspMsg":"a reply cut short"})");
+            s.truncateAt = 12;
+        }
         if (kind == QLatin1String("huge"))
             s.reply = HttpReply::json(QByteArray(int(Networking::maxReplyBytes()) + 1024, 'x'));
         backend->script(QStringLiteral("*"), s);
