@@ -53,45 +53,63 @@ void Settings::useFile(const QString& path)
     slot().reset(new Settings(path));
 }
 
-QString Settings::path() const { return m_store->fileName(); }
+QString Settings::path() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_store->fileName();
+}
 
 QVariant Settings::value(const QString& key, const QVariant& fallback) const
 {
+    std::lock_guard lock(m_mutex);
     return m_store->value(key, fallback);
 }
 
 QString Settings::string(const QString& key, const QString& fallback) const
 {
+    std::lock_guard lock(m_mutex);
     return m_store->value(key, fallback).toString();
 }
 
 bool Settings::boolValue(const QString& key) const
 {
+    std::lock_guard lock(m_mutex);
     return m_store->value(key, false).toBool();
 }
 
 int Settings::intValue(const QString& key, int fallback) const
 {
+    std::lock_guard lock(m_mutex);
     bool ok = false;
     int v = m_store->value(key).toInt(&ok);
     return ok ? v : fallback;
 }
 
-bool Settings::contains(const QString& key) const { return m_store->contains(key); }
+bool Settings::contains(const QString& key) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_store->contains(key);
+}
 
 void Settings::setValue(const QString& key, const QVariant& v)
 {
+    std::lock_guard lock(m_mutex);
     m_store->setValue(key, v);
     m_store->sync();
 }
 
 void Settings::remove(const QString& key)
 {
+    std::lock_guard lock(m_mutex);
     m_store->remove(key);
     m_store->sync();
 }
 
-void Settings::synchronize() { m_store->sync(); }
+void Settings::synchronize()
+{
+    std::lock_guard lock(m_mutex);
+    m_store->sync();
+}
 
 QString Settings::keyFor(HostRole role)
 {

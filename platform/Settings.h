@@ -1,12 +1,14 @@
 #pragma once
 // The key-value settings store: an INI file, written through on every change.
 // POS_SETTINGS names the file; otherwise the platform's config location.
+// Safe to use from any thread.
 // Keys of the system's own ("isFirstInstall", "mobile", "LYTPici" ...) stand at
 // the top level exactly as named; the app's configuration (hosts, hotline,
 // device stand-ins) lives in groups.
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <mutex>
 
 class QSettings;
 
@@ -55,6 +57,7 @@ public:
 private:
     explicit Settings(const QString& path);
     std::unique_ptr<QSettings> m_store;
+    mutable std::recursive_mutex m_mutex; // reader worker threads read settings too
 };
 
 } // namespace pos
