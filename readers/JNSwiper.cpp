@@ -166,6 +166,11 @@ void JNSwiper::startTimer(double timeout, quint64 operation)
     const double deadline = pos::Clock::instance().monotonicSeconds() + seconds;
     {
         std::lock_guard lock(m_mutex);
+        // An ending from another thread (a cancel, a disconnect, an answer)
+        // may have taken the operation since it was claimed: a timer set now
+        // would keep the gate busy until it fired.
+        if (m_operation != operation)
+            return;
         stopTimerLocked();
         m_timerId = operation;
     }

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -49,6 +51,25 @@ struct Outcomes {
 
 double appNow() { return pos::Clock::instance().monotonicSeconds(); }
 
+// The app clock, except that it holds the thread for which holdHere answers
+// true the first time that thread reads the monotonic time, until released:
+// a thread that a busy machine leaves without a core at the worst moment.
+class HoldingClock : public pos::Clock {
+public:
+    double monotonicSeconds() const override
+    {
+        if (holdHere && !released && holdHere()) {
+            held = true;
+            while (!released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return pos::Clock::monotonicSeconds();
+    }
+    std::function<bool()> holdHere;
+    mutable std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+};
+
 template <class P>
 bool waitFor(P pred, int ms = 5000)
 {
@@ -65,6 +86,15 @@ class TestJNSwiper : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<sim::ReaderPeripheral> radio;
     std::unique_ptr<FakeSwiper> fake;
+    HoldingClock holdingClock; // outlives every reader thread that may read it
+
+    // Runs everything queued on the reader's wrapper queue so far.
+    bool drainWrapper(FakeSwiper& s)
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        s.wrapperQueue().async([done] { *done = true; });
+        return waitFor([&] { return done->load(); });
+    }
 
     void quiet(FakeSwiper& s)
     {
@@ -92,6 +122,8 @@ private slots:
     }
     void cleanup()
     {
+        holdingClock.released = true;
+        pos::Clock::setInstance(nullptr);
         JNSwiperService::resetForTests();
         fake.reset();
         radio->control(QStringLiteral("radio"), {{QStringLiteral("state"), 5}});
@@ -218,6 +250,33 @@ private slots:
         QTest::qWait(5);
         QCOMPARE(b.calls.load(), 0);
         fake->operationFinishedWithResult(JNSwiperResult::successResult(QVariant()), fake->currentOperation());
+        QTRY_COMPARE(b.codes, QList<int>{1});
+    }
+
+    void an_operation_ended_before_its_timer_is_set_leaves_the_gate_free()
+    {
+        // The wrapper thread has claimed the operation and is stalled before
+        // it sets the time-out; meanwhile the operation ends from outside.
+        FakeSwiper* reader = fake.get();
+        holdingClock.setScale(kScale);
+        holdingClock.held = false;
+        holdingClock.released = false;
+        holdingClock.holdHere = [reader] { return reader->wrapperQueue().isCurrent(); };
+        pos::Clock::setInstance(&holdingClock);
+        Outcomes a, b;
+        fake->doOperation([] { return JNSwiperResultPtr(); }, a.completion());
+        QTRY_VERIFY(holdingClock.held);
+        const quint64 op = fake->currentOperation();
+        QVERIFY(op != 0);
+        fake->operationFinishedWithResult(JNSwiperResult::failResultWithCode(3), op);
+        QTRY_COMPARE(a.codes, QList<int>{3});
+        holdingClock.released = true;
+        QVERIFY(drainWrapper(*fake));
+        pos::Clock::setInstance(nullptr);
+        // No time-out is left running for the ended operation, so the next
+        // one is not turned away as busy.
+        QVERIFY(!fake->hasOperation());
+        fake->doOperation([] { return JNSwiperResult::successResult(QVariant()); }, b.completion());
         QTRY_COMPARE(b.codes, QList<int>{1});
     }
 
