@@ -104,6 +104,15 @@ class TestJNSwiper : public QObject {
             QTest::qWait(1);
     }
 
+    // Centrals made from now on talk to the simulated reader's radio.
+    void useRadio()
+    {
+        sim::ReaderPeripheral* r = radio.get();
+        pos::ble::Central::setFactory([r](QObject* parent) -> pos::ble::Central* {
+            return pos::ble::SimBleCentral::inProcess([r](pos::ble::SimBleCentral::Sink to) { return r->attach(to); }, parent);
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -111,10 +120,7 @@ private slots:
         pos::Settings::useFile(dir.path() + QStringLiteral("/pos.ini"));
         radio = std::make_unique<sim::ReaderPeripheral>();
         radio->setTimeScale(kScale);
-        sim::ReaderPeripheral* r = radio.get();
-        pos::ble::Central::setFactory([r](QObject* parent) -> pos::ble::Central* {
-            return pos::ble::SimBleCentral::inProcess([r](pos::ble::SimBleCentral::Sink to) { return r->attach(to); }, parent);
-        });
+        useRadio();
     }
     void init()
     {
@@ -124,6 +130,8 @@ private slots:
     {
         holdingClock.released = true;
         pos::Clock::setInstance(nullptr);
+        pos::Clock::instance().setScale(kScale);
+        useRadio(); // also after a case that failed with a silent radio
         JNSwiperService::resetForTests();
         fake.reset();
         radio->control(QStringLiteral("radio"), {{QStringLiteral("state"), 5}});
@@ -194,8 +202,9 @@ private slots:
         Outcomes o, next;
         fake->doOperation([] { return JNSwiperResultPtr(); }, o.completion());
         QTRY_VERIFY(fake->hasOperation());
-        fake->cancelOperation();
+        // Taken before the cancel: the quiet period runs from the cancel.
         const double t0 = appNow();
+        fake->cancelOperation();
         QTRY_COMPARE(o.codes, QList<int>{7});
         QCOMPARE(fake->cancels.load(), 1);
         std::atomic<double> started{0};
@@ -207,11 +216,12 @@ private slots:
     void cancel_while_idle_calls_nothing_but_still_stops_the_reader()
     {
         Outcomes o;
+        const double t0 = appNow();
         fake->cancelOperation();
         QCOMPARE(fake->cancels.load(), 1);
         QTest::qWait(5);
         QCOMPARE(o.calls.load(), 0);
-        QVERIFY(fake->delayDate() > appNow());
+        QVERIFY(fake->delayDate() >= t0 + 2.22);
     }
 
     void the_later_quiet_deadline_wins()
@@ -355,6 +365,10 @@ private slots:
         QFETCH(int, radioState);
         QFETCH(int, code);
         QFETCH(QList<uint>, states);
+        // The service waits 2 s for the radio's first report. The report is two
+        // event-loop turns away; on a busy machine the main thread can miss a
+        // 20 ms window, so this case runs the window in real seconds.
+        pos::Clock::instance().setScale(1.0);
         radio->control(QStringLiteral("radio"), {{QStringLiteral("state"), radioState}});
         FakeSwiper* reader = fake.get();
         JNSwiperService::registerSwiperType(1, [reader] { return reader; });
@@ -433,7 +447,6 @@ private slots:
         s->connectSwiper(second.completion()); // displaces the first
         QTRY_COMPARE(first.codes, QList<int>{2});
         QTRY_COMPARE(second.codes, QList<int>{4});
-        initTestCase(); // the reader's radio again
     }
 
     void bluetooth_off_while_connected_posts_2_and_ends_the_operation()
