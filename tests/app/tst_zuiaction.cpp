@@ -122,13 +122,15 @@ private slots:
         QCOMPARE(hud->findChild<QLabel*>(QStringLiteral("zHudText"))->text(), text);
         QVERIFY(hud->testAttribute(Qt::WA_TransparentForMouseEvents)); // a notice blocks nothing
         // Gone after its time, unless a request is still outstanding: then the indicator is back.
-        QTest::qWait(int(pos::Clock::instance().toRealMs(ZUIAction::noticeDuration(text))) + 30);
+        // Waited for, not slept through: a busy machine may run the notice's
+        // timer well after its time.
         if (countAfter > 0) {
+            QPointer<QLabel> label = hud->findChild<QLabel*>(QStringLiteral("zHudText"));
+            QTRY_COMPARE(label ? label->text() : QString(), QStringLiteral("加载中"));
             QVERIFY(ZUIAction::hudView());
-            QCOMPARE(hud->findChild<QLabel*>(QStringLiteral("zHudText"))->text(), QStringLiteral("加载中"));
             QVERIFY(!hud->testAttribute(Qt::WA_TransparentForMouseEvents));
         } else {
-            QVERIFY(!ZUIAction::hudView());
+            QTRY_VERIFY(!ZUIAction::hudView());
         }
     }
 
