@@ -204,6 +204,10 @@ void TstLytConfig::usable_record()
     QCOMPARE(LYTCertificate::shareLYTCertificate()->isSuccessOfPrevious(),
              usable ? QStringLiteral("yes") : QStringLiteral("no"));
     QCOMPARE(LYTConfig::getInstance() == c.get(), usable);
+    // A record of another user's terminal alerts a second later: waited for
+    // here, so that it cannot land in the next case on a slow machine.
+    if (field == QLatin1String("src"))
+        QTRY_COMPARE(m_ui.boxes, QStringList{QStringLiteral("alert|提示|此终端已被其他用户绑定|确定")});
 }
 
 void TstLytConfig::reader_check_alerts_when_not_connected()
