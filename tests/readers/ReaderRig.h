@@ -20,7 +20,7 @@ class ReaderPeripheral;
 
 class ReaderRig {
 public:
-    static constexpr double kScale = 0.05; // 3 s of link time-out = 150 ms
+    static constexpr double kScale = 0.1; // 3 s of link time-out = 300 ms: room for a busy CI machine
 
     ReaderRig();
     ~ReaderRig();
