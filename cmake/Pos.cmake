@@ -23,3 +23,14 @@ function(pos_test name)
     LABELS "${T_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POS_SOURCE_DIR=${CMAKE_SOURCE_DIR};POS_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
+
+# pos_add_area_folders(): adds every sub-folder of the current folder that has
+# a CMakeLists.txt (one folder per area: bench/<area>, tests/fuzz/<area>).
+function(pos_add_area_folders)
+  file(GLOB areas LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(area ${areas})
+    if(IS_DIRECTORY ${area} AND EXISTS ${area}/CMakeLists.txt)
+      add_subdirectory(${area})
+    endif()
+  endforeach()
+endfunction()

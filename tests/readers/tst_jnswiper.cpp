@@ -51,6 +51,15 @@ struct Outcomes {
 
 double appNow() { return pos::Clock::instance().monotonicSeconds(); }
 
+// The "state" numbers the connection service posted, in order.
+QList<uint> postedStates(const QSignalSpy& spy)
+{
+    QList<uint> posted;
+    for (const auto& args : spy)
+        posted << args.at(0).toMap().value(QStringLiteral("state")).toUInt();
+    return posted;
+}
+
 // The app clock, except that it holds the thread for which holdHere answers
 // true the first time that thread reads the monotonic time, until released:
 // a thread that a busy machine leaves without a core at the worst moment.
@@ -380,10 +389,7 @@ private slots:
         s->connectSwiper(o.completion()); // waits for the first state report
         QTRY_COMPARE(o.codes, QList<int>{code});
         QTest::qWait(5);
-        QList<uint> posted;
-        for (const auto& args : spy)
-            posted << args.at(0).toMap().value(QStringLiteral("state")).toUInt();
-        QCOMPARE(posted, states);
+        QCOMPARE(postedStates(spy), states);
     }
 
     void connect_result_posts_connected_failed_or_nothing_data()
@@ -409,10 +415,7 @@ private slots:
         s->connectSwiper(o.completion());
         QTRY_COMPARE(o.codes, QList<int>{code});
         QTest::qWait(5);
-        QList<uint> posted;
-        for (const auto& args : spy)
-            posted << args.at(0).toMap().value(QStringLiteral("state")).toUInt();
-        QCOMPARE(posted, states);
+        QCOMPARE(postedStates(spy), states);
     }
 
     void connected_reader_answers_at_once_with_its_serial()

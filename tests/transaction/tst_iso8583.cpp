@@ -2,6 +2,8 @@
 // prefixes, the host frame, and answers that must fail to read without harm.
 #include <ISO8583.h>
 
+#include "PurchaseFixture.h"
+
 #include <IsoFrame.h>
 
 #include <QtTest>
@@ -10,39 +12,6 @@ namespace {
 QByteArray hex(const char* h)
 {
     return QByteArray::fromHex(QByteArray(h).replace(' ', ""));
-}
-
-FieldList fieldsOf(const QList<QPair<int, QString>>& values)
-{
-    FieldList out;
-    for (const auto& [i, v] : values)
-        if (auto f = FieldVal::createWithIndex(i, v))
-            out.push_back(std::move(*f));
-    return out;
-}
-
-// A full purchase request as the sale driver builds it.
-FieldList purchaseFields()
-{
-    return fieldsOf({
-        {2, QStringLiteral("6222021234567890123")},
-        {3, QStringLiteral("000000")},
-        {4, QStringLiteral("000000010000")},
-        {11, QStringLiteral("100001")},
-        {12, QStringLiteral("142530")},
-        {13, QStringLiteral("1214")},
-        {22, QStringLiteral("051")},
-        {23, QStringLiteral("001")},
-        {35, QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F9012345678")},
-        {41, QStringLiteral("10000001")},
-        {42, QStringLiteral("898310000000001")},
-        {52, QStringLiteral("0123456789ABCDEF")},
-        {55, QStringLiteral("9F2608AABBCCDDEEFF00119F2701809F100807010103A0A802")},
-        {60, QStringLiteral("22100001000")},
-        {62, QStringLiteral("31.2304,121.4737")},
-        {63, QStringLiteral("CUP")},
-        {64, QStringLiteral("1A2B3C4D")},
-    });
 }
 } // namespace
 
