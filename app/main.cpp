@@ -7,6 +7,7 @@
 #include "JNSwiperUtil.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
+#include "WithdrawalScreens.h"
 #include "ZAlertView.h"
 #include "ZUIAction.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     QApplication qa(argc, argv);
     app::setupApplication(qa);
     app::registerAppCore();
+    withdrawal::registerScreens();
     wireLayers();
 
     QCommandLineParser cli;
