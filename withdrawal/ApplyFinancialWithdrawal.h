@@ -48,6 +48,7 @@ public:
     AmountTextField* inputValueLabel() const { return m_input; }
     QPushButton* submitButton() const { return m_submit; }
     TableView* messageTableView() const { return m_table; }
+    QScrollArea* backScrollView() const { return m_backScrollView; }
     const ApplySummaryBlock& summary() const { return m_summary; }
     QList<ApplyFinancialModel> modelArray() const { return m_modelArray; }
     ApplyFinancialModel model6() const { return m_modelArray.value(5); }

@@ -72,14 +72,9 @@ void WithdrawStepTwoViewController::createUI()
     line2->setGeometry(0, 63, W, 1);
     fill(line2, kLine);
 
-    auto* note = new QLabel(QStringLiteral("提现金额当日到账，手续费以实际到账为准"), v);
-    note->setObjectName(QStringLiteral("note"));
-    note->setStyleSheet(QStringLiteral("font-size:13px;color:rgb(74,74,74)"));
-    note->setGeometry(16, amountBand->geometry().bottom() + 1 + 8, W - 32, 20);
-
     m_next = new QPushButton(QStringLiteral("确认提现"), v);
     m_next->setObjectName(QStringLiteral("nextButton"));
-    m_next->setGeometry(16, note->geometry().bottom() + 1 + 30, W - 32, 48);
+    m_next->setGeometry(16, amountBand->geometry().bottom() + 1 + 40, W - 32, 48);
     styleMainButton(m_next, 2);
     connect(m_next, &QPushButton::clicked, this, &WithdrawStepTwoViewController::nextButtonAction);
 }

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace withdrawal {
@@ -129,6 +130,8 @@ void registerWalkthrough()
                       type(apply->inputValueLabel(), QStringLiteral("12.5"));
                       pressReturn(apply->inputValueLabel());
                       when(apply, [apply] { return apply->model6().rightLabelText != QLatin1String("¥0.00"); }, [apply] {
+                          // The fee row and the button in sight.
+                          apply->backScrollView()->ensureWidgetVisible(apply->submitButton(), 0, 16);
                           pos::Walkthrough::snapshot();
                           pos::tap(apply->submitButton());
                       });

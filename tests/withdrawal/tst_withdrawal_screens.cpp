@@ -613,6 +613,10 @@ private slots:
         auto* quick = push(new WithdrawStepTwoViewController);
         QTRY_COMPARE_WITH_TIMEOUT(quick->withdrawNumberLabel()->text(), QStringLiteral("1500.00元"), 8000);
         quick->amountOfInputTextfield()->setText(QStringLiteral("100"));
+        // A picture of the screen for a look at its layout (it is reached from the receipt).
+        const QString shots = qEnvironmentVariable("POS_BUILD_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
+        QDir().mkpath(shots);
+        QVERIFY(window->snapshot().save(shots + QStringLiteral("/WithdrawStepTwoViewController.png")));
         quick->nextButton()->click();
         PopupViewController* b = box();
         QVERIFY(b);
