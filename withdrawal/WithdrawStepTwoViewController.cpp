@@ -33,7 +33,11 @@ void WithdrawStepTwoViewController::createUI()
     const QString bold16 = QStringLiteral("font-size:16px;font-weight:bold");
 
     // A tap outside the field puts the keyboard away.
-    pos::onTap(v, [v] { v->setFocus(); });
+    pos::onTap(v, [this, v] {
+        if (m_amount)
+            m_amount->clearFocus();
+        v->setFocus();
+    });
 
     auto* availableBand = new QWidget(v);
     availableBand->setObjectName(QStringLiteral("availableBand"));

@@ -502,6 +502,16 @@ private slots:
         QCOMPARE(b->message(), message);
         QVERIFY(!d0->nextButton()->isEnabled());
         QCOMPARE(d0->nextButtonColor(), QColor(109, 109, 110));
+        closeBox();
+        // Reached without the button (it is inert): an approved merchant still gets the application.
+        d0->nextButtonAction();
+        if (flag == QLatin1String("0")) {
+            QVERIFY(qobject_cast<ApplyFinancialWithdrawal*>(nav->topViewController()));
+        } else {
+            PopupViewController* tap = box();
+            QVERIFY(tap);
+            QCOMPARE(tap->message(), QStringLiteral("您的商户审核未通过\n刷卡将无法正常结算与提现"));
+        }
     }
 
     void withdrawableOfZeroPointZeroTurnsTheButtonOff_data()
