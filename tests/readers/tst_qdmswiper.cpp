@@ -66,6 +66,9 @@ public:
 // The sale's dialog delegate as a recorder.
 class RecordingAlerts : public SwiperAlertDelegate {
 public:
+    void showWaiting(const QString& m) override { calls << QStringLiteral("waiting|") + m; }
+    void showAlertMsg(const QString& m) override { calls << QStringLiteral("alert|") + m; }
+    void hideSwipe() override { calls << QStringLiteral("hide"); }
     void notifySwipe(JNSwiperProcess*) override { calls << QStringLiteral("notifySwipe"); }
     void notifyReSwipe(JNSwiperProcess*, JNSwiperResultPtr r) override
     {
@@ -114,6 +117,8 @@ private slots:
     void failed_read_offers_the_reswipe();
     void mac_is_the_documented_one();
     void short_key_is_refused();
+    void automatic_reconnection_data();
+    void automatic_reconnection();
 
 private:
     bool loadTestKeys();
@@ -469,6 +474,52 @@ void TstQdmSwiper::short_key_is_refused()
     QDMSwiper::sharedInstance()->loadWorkKey(kDataKey, kPinKey.left(38), kMacKey, record(o));
     QTRY_COMPARE_WITH_TIMEOUT(o.calls, 1, 15000);
     QCOMPARE(o.result->code(), int(JNSwiperResultFail));
+}
+
+void TstQdmSwiper::automatic_reconnection_data()
+{
+    QTest::addColumn<QString>("saved"); // the reader stored under "Bluetooth"
+    QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("nothing saved") << QString()
+        << QStringList{QStringLiteral("waiting|正在自动检测蓝牙设备..."), QStringLiteral("hide"), QStringLiteral("alert|自动连接设备失败 !")} << false;
+    QTest::newRow("saved reader found") << QStringLiteral("SIM-READER-0001")
+        << QStringList{QStringLiteral("waiting|正在自动检测蓝牙设备...")} << true;
+}
+
+void TstQdmSwiper::automatic_reconnection()
+{
+    QFETCH(QString, saved);
+    QFETCH(QStringList, alerts);
+    QFETCH(bool, connected);
+    auto& s = pos::Settings::shared();
+    s.remove(QStringLiteral("csn"));
+    if (saved.isEmpty())
+        s.remove(QStringLiteral("Bluetooth"));
+    else
+        s.setValue(QStringLiteral("Bluetooth"), saved);
+    RecordingAlerts recorder;
+    SaleScreenHooks::setAlertDelegate(&recorder);
+    auto* service = JNSwiperService::sharedInstance();
+    service->reloadSwiper(1);
+    Outcome o;
+    const double started = pos::Clock::instance().monotonicSeconds();
+    service->automaticConnectSwiper(record(o));
+    if (connected) {
+        QTRY_COMPARE_WITH_TIMEOUT(o.calls, 1, 15000);
+        QVERIFY(o.result->isSuccess());
+        QCOMPARE(o.result->value().toString(), ReaderWorld::kSerial);
+        // Let the set-up that follows every connection end before the next case.
+        QTRY_COMPARE_WITH_TIMEOUT(s.string(QStringLiteral("csn")), ReaderWorld::kSerial, 30000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), alerts.size(), 15000);
+        QVERIFY(pos::Clock::instance().monotonicSeconds() - started >= 3.0);
+        QTest::qWait(100);
+        QCOMPARE(o.calls, 0);
+    }
+    QCOMPARE(recorder.calls.mid(0, alerts.size()), alerts);
+    QVERIFY(!QDMSwiper::sharedInstance()->scanning());
+    SaleScreenHooks::setAlertDelegate(nullptr);
 }
 
 bool TstQdmSwiper::loadTestKeys()
