@@ -20,7 +20,9 @@
 
 #include <AppDelegate.h>
 #include <ObjectStore.h>
+#include <ZBaseViewController.h>
 #include <ZUIAction.h>
+#include <NavigationController.h>
 
 #include <Clock.h>
 #include <Settings.h>
@@ -61,6 +63,18 @@ public:
     QStringList shown;
     QString entry;
     int handOvers = 1;
+};
+
+// The amount screen as a recorder.
+class RecordingAmountScreen : public SwiperAmountScreen {
+public:
+    void loadData(ViewController* screen) override { calls << QStringLiteral("loadData|%1").arg(screen == expected); }
+    void setReaderButtonTitle(ViewController* screen, const QString& title) override
+    {
+        calls << QStringLiteral("title|%1|%2").arg(screen == expected).arg(title);
+    }
+    ViewController* expected = nullptr;
+    QStringList calls;
 };
 
 // The sale's dialog delegate as a recorder.
@@ -117,6 +131,9 @@ private slots:
     void failed_read_offers_the_reswipe();
     void mac_is_the_documented_one();
     void short_key_is_refused();
+    void amount_screen_hears_of_the_reader_data();
+    void amount_screen_hears_of_the_reader();
+    void second_serial_within_a_second_starts_no_second_set_up();
     void automatic_reconnection_data();
     void automatic_reconnection();
 
@@ -474,6 +491,51 @@ void TstQdmSwiper::short_key_is_refused()
     QDMSwiper::sharedInstance()->loadWorkKey(kDataKey, kPinKey.left(38), kMacKey, record(o));
     QTRY_COMPARE_WITH_TIMEOUT(o.calls, 1, 15000);
     QCOMPARE(o.result->code(), int(JNSwiperResultFail));
+}
+
+void TstQdmSwiper::amount_screen_hears_of_the_reader_data()
+{
+    QTest::addColumn<bool>("amountScreenOpen");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("home only") << false << QStringList();
+    // The search's reader reload disconnects first; then the serial number, then the disconnect.
+    QTest::newRow("amount screen second") << true
+        << QStringList{QStringLiteral("title|1|设备连接"), QStringLiteral("loadData|1"), QStringLiteral("title|1|设备连接")};
+}
+
+void TstQdmSwiper::amount_screen_hears_of_the_reader()
+{
+    QFETCH(bool, amountScreenOpen);
+    QFETCH(QStringList, calls);
+    RecordingAmountScreen screen;
+    SaleScreenHooks::setAmountScreen(&screen);
+    auto* nav = AppDelegate::shared()->zNaviController();
+    if (amountScreenOpen) {
+        screen.expected = new ZBaseViewController();
+        nav->pushViewController(screen.expected, false);
+    }
+    QVERIFY(m_world->connectReader());
+    QDMSwiper::sharedInstance()->disconnect();
+    QCOMPARE(screen.calls.join(QLatin1Char(',')), calls.join(QLatin1Char(',')));
+    if (amountScreenOpen)
+        nav->popToRootViewControllerAnimated(false);
+    SaleScreenHooks::setAmountScreen(nullptr);
+}
+
+void TstQdmSwiper::second_serial_within_a_second_starts_no_second_set_up()
+{
+    QVERIFY(m_world->connectReader());
+    auto& s = pos::Settings::shared();
+    s.remove(QStringLiteral("csn"));
+    backend()->clearRequests();
+    QTest::qWait(int(pos::Clock::instance().toRealMs(1.2)));
+    auto* q = QDMSwiper::sharedInstance();
+    q->onReceiveDeviceSN(ReaderWorld::kSerial);
+    q->onReceiveDeviceSN(ReaderWorld::kSerial);
+    QTRY_COMPARE_WITH_TIMEOUT(s.string(QStringLiteral("csn")), ReaderWorld::kSerial, 30000);
+    QTest::qWait(100);
+    QCOMPARE(backend()->requestsTo(QStringLiteral("/small_agent/appBundlingController.htm")).size(), 1);
+    QCOMPARE(ZUIAction::hudCount(), 0);
 }
 
 void TstQdmSwiper::automatic_reconnection_data()
