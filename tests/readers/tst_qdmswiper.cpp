@@ -7,6 +7,7 @@
 #include <JNSwiperService.h>
 #include <QDMSwiper.h>
 #include <SaleScreenHooks.h>
+#include <terminals/TerminalDeviceManager.h>
 
 #include <AcquirerPeer.h>
 #include <BackendPeer.h>
@@ -134,6 +135,7 @@ private slots:
     void amount_screen_hears_of_the_reader_data();
     void amount_screen_hears_of_the_reader();
     void second_serial_within_a_second_starts_no_second_set_up();
+    void terminal_device_manager_starts_the_search();
     void automatic_reconnection_data();
     void automatic_reconnection();
 
@@ -536,6 +538,24 @@ void TstQdmSwiper::second_serial_within_a_second_starts_no_second_set_up()
     QTest::qWait(100);
     QCOMPARE(backend()->requestsTo(QStringLiteral("/small_agent/appBundlingController.htm")).size(), 1);
     QCOMPARE(ZUIAction::hudCount(), 0);
+}
+
+void TstQdmSwiper::terminal_device_manager_starts_the_search()
+{
+    QVERIFY(m_world->connectReader());
+    auto* q = QDMSwiper::sharedInstance();
+    QList<pos::ble::Peripheral> listed;
+    q->setDeviceUpdatedBlock([&listed](const QList<pos::ble::Peripheral>& l) { listed = l; });
+    TerminalDeviceManager manager;
+    manager.setFromDirection(QStringLiteral("home"));
+    manager.connect();
+    // The service selects the Bluetooth reader again, which drops the link,
+    // and the reader searches for the selection screen.
+    QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 10000);
+    QVERIFY(q->scanning());
+    QVERIFY(q->csn().isEmpty());
+    QCOMPARE(JNSwiperService::sharedInstance()->fromDirection(), QStringLiteral("home"));
+    q->setDeviceUpdatedBlock(nullptr);
 }
 
 void TstQdmSwiper::automatic_reconnection_data()
