@@ -281,6 +281,8 @@ void TstQdmSwiper::set_up_failures_data()
     QTest::newRow("bad key check value") << "bad check value" << "温馨提示|密钥安装失败|知道了";
     QTest::newRow("sign-in declined") << "declined" << "温馨提示|签到失败|知道了";
     QTest::newRow("link refused") << "link refused" << "";
+    QTest::newRow("empty serial number") << "empty serial" << "";
+    QTest::newRow("serial number never told") << "silent serial" << "";
 }
 
 void TstQdmSwiper::set_up_failures()
@@ -312,6 +314,10 @@ void TstQdmSwiper::set_up_failures()
     } else if (failure == QLatin1String("declined")) {
         acquirer()->setSignInResponseCode(QStringLiteral("96"));
     }
+    if (failure == QLatin1String("empty serial"))
+        m_world->reader(QStringLiteral("config"), {{QStringLiteral("serial"), QString()}});
+    else if (failure == QLatin1String("silent serial"))
+        m_world->reader(QStringLiteral("reply"), {{QStringLiteral("match"), QStringLiteral("fe010106")}, {QStringLiteral("silence"), true}});
     const auto p = m_world->search();
     QVERIFY(!p.isNull());
     pos::ble::Peripheral target = p;
