@@ -149,14 +149,14 @@ QStringList ReaderWorld::readerCommands()
     return out;
 }
 
-pos::ble::Peripheral ReaderWorld::search()
+pos::ble::Peripheral ReaderWorld::search(const QString& direction)
 {
     auto* q = QDMSwiper::sharedInstance();
     QList<pos::ble::Peripheral> listed;
     q->setDeviceUpdatedBlock([&listed](const QList<pos::ble::Peripheral>& l) { listed = l; });
     auto* service = JNSwiperService::sharedInstance();
     service->reloadSwiper(1);
-    service->setFromDirection(QString());
+    service->setFromDirection(direction);
     service->connectSwiper([](JNSwiperResultPtr) {});
     QTest::qWaitFor([&] { return !listed.isEmpty(); }, 10000);
     q->setDeviceUpdatedBlock(nullptr);

@@ -136,6 +136,8 @@ private slots:
     void amount_screen_hears_of_the_reader();
     void second_serial_within_a_second_starts_no_second_set_up();
     void terminal_device_manager_starts_the_search();
+    void saved_reader_data();
+    void saved_reader();
     void automatic_reconnection_data();
     void automatic_reconnection();
 
@@ -562,6 +564,24 @@ void TstQdmSwiper::terminal_device_manager_starts_the_search()
     QVERIFY(q->csn().isEmpty());
     QCOMPARE(JNSwiperService::sharedInstance()->fromDirection(), QStringLiteral("home"));
     q->setDeviceUpdatedBlock(nullptr);
+}
+
+void TstQdmSwiper::saved_reader_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("from home") << "home" << "SIM-READER-0001";
+    QTest::newRow("selection screen") << "" << "OLD-READER";
+}
+
+void TstQdmSwiper::saved_reader()
+{
+    QFETCH(QString, direction);
+    QFETCH(QString, saved);
+    auto& s = pos::Settings::shared();
+    s.setValue(QStringLiteral("Bluetooth"), QStringLiteral("OLD-READER"));
+    QCOMPARE(m_world->connectAndSetUp(m_world->search(direction)), 1);
+    QCOMPARE(s.string(QStringLiteral("Bluetooth")), saved);
 }
 
 void TstQdmSwiper::automatic_reconnection_data()
