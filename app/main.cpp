@@ -5,6 +5,7 @@
 #include "FirstSheetViewController.h"
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
+#include "RecordsSetup.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
 #include "ZAlertView.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     QApplication qa(argc, argv);
     app::setupApplication(qa);
     app::registerAppCore();
+    records::registerRecords();
     wireLayers();
 
     QCommandLineParser cli;
