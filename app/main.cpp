@@ -8,6 +8,7 @@
 #include "RecordsSetup.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
+#include "WithdrawalScreens.h"
 #include "ZAlertView.h"
 #include "ZUIAction.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     app::setupApplication(qa);
     app::registerAppCore();
     records::registerRecords();
+    withdrawal::registerScreens();
     wireLayers();
 
     QCommandLineParser cli;

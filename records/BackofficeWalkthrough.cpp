@@ -10,6 +10,7 @@
 #include "InquiryViewController.h"
 #include "LoginController.h"
 #include "ModifyPasswordController.h"
+#include "MyAccountView.h"
 #include "MyAccountViewController.h"
 #include "NavigationController.h"
 #include "NewsViewController.h"
@@ -138,8 +139,7 @@ void registerBackofficeWalkthrough()
              QPointer<MyAccountViewController> p(hub);
              when(hub,
                   [p] {
-                      auto* l = p ? p->accountView()->findChild<QLabel*>(QStringLiteral("amount_blance_label")) : nullptr;
-                      return l && l->text() != QStringLiteral("¥0.00");
+                      return p && p->accountView()->amount_blance_label()->text() != QStringLiteral("¥0.00");
                   },
                   [p] {
                       if (!p)
@@ -177,7 +177,7 @@ void registerBackofficeWalkthrough()
                                  return;
                              extraShot(QStringLiteral("InquiryViewController-page-2"));
                              for (int i = 0; i < p->listArray().size(); ++i)
-                                 if (p->listArray()[i].status == QLatin1String("2")) {
+                                 if (p->listArray()[i].status() == QLatin1String("2")) {
                                      p->tableViewDidSelectRow(i);
                                      break;
                                  }

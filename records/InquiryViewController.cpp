@@ -2,7 +2,6 @@
 #include "Clock.h"
 #include "DefaultMessage.h"
 #include "Encrypt.h"
-#include "InquiryCell.h"
 #include "FilteredField.h"
 #include "FormBody.h"
 #include "Gestures.h"
@@ -15,11 +14,13 @@
 #include "RecordsSupport.h"
 #include "RefreshList.h"
 #include "ServeForVCOfTextfield.h"
+#include "WithdrawOneTableViewCell.h"
 #include "ZUIAction.h"
 
 #include <QCalendarWidget>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QTextCharFormat>
@@ -37,55 +38,6 @@ QWidget* line(QWidget* parent, const QRect& r, const QColor& c = QColor(211, 211
     return l;
 }
 } // namespace
-
-// ---- rows ----
-
-InquiryRecord InquiryRecord::fromReply(const QJsonObject& o)
-{
-    InquiryRecord r;
-    r.status = records::text(o, QStringLiteral("status"));
-    const QDateTime t = QLocale(QLocale::Chinese, QLocale::China).toDateTime(records::text(o, QStringLiteral("timestamp")), kPattern);
-    r.date = t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
-    r.amount = records::text(o, QStringLiteral("amount"));
-    r.procedure = records::text(o, QStringLiteral("commission"));
-    r.orderId = records::text(o, QStringLiteral("orderId"));
-    return r;
-}
-
-namespace records {
-
-qint64 yuanToCents(const QString& yuan, bool* ok)
-{
-    QString t = yuan.trimmed();
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('-'))) {
-        negative = true;
-        t.remove(0, 1);
-    }
-    const int dot = t.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? t : t.left(dot);
-    const QString frac = dot < 0 ? QString() : t.mid(dot + 1);
-    bool good = !t.isEmpty() && (!whole.isEmpty() || !frac.isEmpty());
-    for (QChar c : whole + frac)
-        good = good && c.isDigit();
-    if (ok)
-        *ok = good;
-    if (!good || whole.size() > 15)
-        return 0;
-    qint64 c = whole.toLongLong() * 100;
-    const QString two = (frac + QStringLiteral("000")).left(3);
-    c += two.left(2).toInt() + (two.at(2) >= QLatin1Char('5') ? 1 : 0);
-    return negative ? -c : c;
-}
-
-QString centsText(qint64 cents)
-{
-    const bool negative = cents < 0;
-    const qint64 a = negative ? -cents : cents;
-    return QStringLiteral("%1%2.%3").arg(negative ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace records
 
 // ---- screen ----
 
@@ -126,15 +78,9 @@ QString InquiryViewController::pathFor(int d)
 
 QString InquiryViewController::statusText(int d, const QString& status)
 {
-    bool ok = false;
-    const int s = status.trimmed().toInt(&ok);
-    if (!ok)
-        return QString();
-    static const QStringList trade = {QStringLiteral("冻结"), QStringLiteral("交易失败"), QStringLiteral("交易成功"), QStringLiteral("充值取消")};
-    static const QStringList withdraw = {QStringLiteral("待审核"), QStringLiteral("失败"), QStringLiteral("成功"), QStringLiteral("审核不通过")};
-    static const QStringList settle = {QStringLiteral("结算处理中"), QStringLiteral("结算打款失败"), QStringLiteral("结算打款成功")};
-    const QStringList& column = d == 1 ? trade : (d == 2 ? withdraw : settle);
-    return s >= 0 && s < column.size() ? column[s] : QString();
+    const RecordModel::Kind kind =
+        d == 1 ? RecordModel::Kind::Trade : (d == 2 ? RecordModel::Kind::D0Withdrawal : RecordModel::Kind::Settlement);
+    return RecordModel::statusText(kind, status).value_or(QString());
 }
 
 void InquiryViewController::viewDidLoad()
@@ -524,9 +470,9 @@ void InquiryViewController::parseData(const QByteArray& body, quint64 tag)
     if (total.toLongLong() == 0)
         showZeroView();
     m_totalNumLabel->setText(QStringLiteral("%1笔").arg(total));
-    QList<InquiryRecord> rows;
+    QList<RecordModel> rows;
     for (const QJsonValue& e : r.object.value(QStringLiteral("recordList")).toArray())
-        rows << InquiryRecord::fromReply(e.toObject());
+        rows << RecordModel::fromReplyItem(e.toObject(), true);
     if (m_refreshString == QLatin1String("footerRefresh")) {
         m_listArray += rows;
     } else {
@@ -550,7 +496,30 @@ void InquiryViewController::reload()
 
 QWidget* InquiryViewController::cell(int row)
 {
-    return records::makeRecordCell(m_listArray.at(row), m_dependency, m_tableView->viewport()->width());
+    const RecordModel& r = m_listArray.at(row);
+    auto* c = new WithdrawOneTableViewCell;
+    const bool success = r.status() == QLatin1String("2");
+    c->setObjectName(success ? QStringLiteral("SucInquiryCell") : QStringLiteral("InquiryCell"));
+    if (m_dependency == 2)
+        c->setKey(QStringLiteral("immediatelyQuery"));
+    else if (m_dependency == 1)
+        c->setKey(QStringLiteral("TRADE"));
+    c->setRecord(r);
+    if (m_dependency == 1)
+        c->layout()->setContentsMargins(15, 6, 28, 7); // room for the disclosure mark
+    const RecordModel::Kind kind = m_dependency == 1 ? RecordModel::Kind::Trade
+                                                     : (m_dependency == 2 ? RecordModel::Kind::D0Withdrawal : RecordModel::Kind::Settlement);
+    if (const auto text = RecordModel::statusText(kind, r.status()))
+        c->statusLabel()->setText(*text);
+    // Trades: a successful one opens its receipt.
+    if (m_dependency == 1 && r.status().trimmed().toInt() == 2) {
+        auto* disclosure = new QLabel(QStringLiteral("›"), c);
+        disclosure->setObjectName(QStringLiteral("disclosure"));
+        disclosure->setAlignment(Qt::AlignCenter);
+        disclosure->setStyleSheet(QStringLiteral("font-size:26px;color:rgb(190,190,190);background:transparent"));
+        disclosure->setGeometry(m_tableView->viewport()->width() - 18, 0, 16, 81);
+    }
+    return c;
 }
 
 void InquiryViewController::tableViewDidSelectRow(int row)
@@ -558,10 +527,10 @@ void InquiryViewController::tableViewDidSelectRow(int row)
     if (m_dependency != 1 || row < 0 || row >= m_listArray.size())
         return;
     bool ok = false;
-    if (m_listArray[row].status.trimmed().toInt(&ok) != 2 || !ok)
+    if (m_listArray[row].status().trimmed().toInt(&ok) != 2 || !ok)
         return;
     auto* web = new InquirySuccessWebController;
-    web->setOrderId(m_listArray[row].orderId);
+    web->setOrderId(m_listArray[row].orderId());
     if (auto* nav = navigationController())
         nav->pushViewController(web, true);
     else

@@ -3,7 +3,7 @@
 // next-day settlement history (3). A date range and, for 1 and 2, an amount
 // range; one signed request per page of 20 rows; pull down to reload, scroll
 // to the end for more. A successful trade opens its electronic receipt.
-#include "InquiryRecord.h"
+#include "RecordModel.h"
 #include "ScreenContracts.h"
 #include "ViewController.h"
 
@@ -28,7 +28,7 @@ public:
     int dependency() const { return m_dependency; }
     int page() const { return m_page; }
     QString refreshString() const { return m_refreshString; }
-    const QList<InquiryRecord>& listArray() const { return m_listArray; }
+    const QList<RecordModel>& listArray() const { return m_listArray; }
 
     // Controls.
     QWidget* oneBackView() const { return m_oneBackView; }
@@ -93,7 +93,7 @@ private:
     int m_page = 1;
     int m_pageOk = 0; // the page of the last list that came
     QString m_refreshString;
-    QList<InquiryRecord> m_listArray;
+    QList<RecordModel> m_listArray;
     quint64 m_request = 0;
     QPointer<FilteredField> m_currentTextfield;
 

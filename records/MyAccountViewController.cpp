@@ -1,9 +1,9 @@
 #include "MyAccountViewController.h"
-#include "AccountSummary.h"
 #include "DefaultMessage.h"
 #include "FormBody.h"
 #include "JsonText.h"
 #include "ModifyPasswordController.h"
+#include "MyAccountView.h"
 #include "NavigationController.h"
 #include "PlaceholderViewController.h"
 #include "Networking.h"
@@ -53,9 +53,9 @@ void MyAccountViewController::createUI()
     content->setObjectName(QStringLiteral("accountContent"));
     records::paint(content, 237, 248, 255);
 
-    m_accountView = records::makeAccountSummary(QRect(0, 20, SW, 0), content);
-    records::setSummaryName(m_accountView, DefaultMessage::shareDefaultMessage()->scompany());
-    records::setSummaryTel(m_accountView, pos::Settings::shared().string(QStringLiteral("mobile")));
+    m_accountView = new MyAccountView(QRect(0, 20, SW, 0), content);
+    m_accountView->setName(DefaultMessage::shareDefaultMessage()->scompany());
+    m_accountView->setTel(pos::Settings::shared().string(QStringLiteral("mobile")));
 
     const int tableY = m_accountView->geometry().bottom() + 1 + 20;
     const int room = SH - 64 - 240 - 20;
@@ -125,7 +125,7 @@ void MyAccountViewController::parseData(const QByteArray& body)
     }
     if (!r.succeeded())
         return;
-    records::fillAccountSummary(m_accountView, r.object);
+    m_accountView->fillFromReply(r);
 }
 
 void MyAccountViewController::push(ViewController* vc)

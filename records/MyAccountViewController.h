@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+class MyAccountView;
 class QByteArray;
 class QListWidget;
 class QScrollArea;
@@ -20,7 +21,7 @@ public:
     Orientation supportedInterfaceOrientations() const override { return Orientation::Portrait; }
 
     static QStringList menuTexts();
-    QWidget* accountView() const { return m_accountView; }
+    MyAccountView* accountView() const { return m_accountView; }
     QScrollArea* scrollView() const { return m_scrollView; }
     QListWidget* tableView() const { return m_tableView; }
     int summaryRequests() const { return m_requests; }
@@ -36,7 +37,7 @@ protected:
 
 private:
     void push(ViewController* vc);
-    QWidget* m_accountView = nullptr;
+    MyAccountView* m_accountView = nullptr;
     QScrollArea* m_scrollView = nullptr;
     QListWidget* m_tableView = nullptr;
     int m_requests = 0;

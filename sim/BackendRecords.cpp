@@ -150,21 +150,6 @@ void addRecordsOperations(BackendPeer& peer)
     peer.addOperation(kWithdrawRoute, recordQuery(peer, 2));
     peer.addOperation(kSettleRoute, recordQuery(peer, 3));
 
-    if (!peer.hasRoute(QStringLiteral("/small_agent/recordAppController/immediatelyMoney.htm"))) {
-        BackendPeer::Operation summary;
-        summary.signOrder = {QStringLiteral("merchantId"), QStringLiteral("page"), QStringLiteral("pageSize")};
-        summary.handler = [](const HttpRequest&, const QMap<QString, QString>&) {
-            QJsonObject extra;
-            extra.insert(QStringLiteral("amount"), QStringLiteral("12680.50"));
-            extra.insert(QStringLiteral("availableAmount"), QStringLiteral("8000.00"));
-            extra.insert(QStringLiteral("limitperday"), QStringLiteral("50000.00"));
-            extra.insert(QStringLiteral("d0AuditValue"), QStringLiteral("300.00"));
-            extra.insert(QStringLiteral("recordList"), QJsonArray());
-            return BackendPeer::rsp(QStringLiteral("0000"), QStringLiteral("查询成功"), extra);
-        };
-        peer.addOperation(QStringLiteral("/small_agent/recordAppController/immediatelyMoney.htm"), summary);
-    }
-
     // The password is set for the mobile number named: the back end asks for
     // no proof of the old password or of the SMS code.
     BackendPeer::Operation setPassword;

@@ -1,6 +1,6 @@
 #pragma once
 // The back office of the simulated back end: the signed record queries, the
-// account summary, the password and SMS-code operations, the message centre;
+// password and SMS-code operations, the message centre;
 // and the page peers of the receipt, help and web-site pages and the store's
 // lookup service.
 #include <QString>

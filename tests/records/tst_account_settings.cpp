@@ -9,6 +9,7 @@
 #include "JNSwiper.h"
 #include "JNSwiperService.h"
 #include "ModifyPasswordController.h"
+#include "MyAccountView.h"
 #include "MyAccountViewController.h"
 #include "OptionViewController.h"
 #include "PageView.h"
@@ -34,11 +35,6 @@ public:
     std::atomic<int> disconnects{0};
 };
 
-QString labelText(QWidget* root, const char* name)
-{
-    auto* l = root->findChild<QLabel*>(QLatin1String(name));
-    return l ? l->text() : QStringLiteral("<none>");
-}
 } // namespace
 
 class TstAccountSettings : public QObject {
@@ -146,12 +142,15 @@ private slots:
     void hub_shows_the_signed_summary()
     {
         auto* hub = in->open(new MyAccountViewController);
-        QWidget* summary = hub->accountView();
-        QTRY_COMPARE(labelText(summary, "amount_blance_label"), QStringLiteral("¥12680.50"));
-        QCOMPARE(labelText(summary, "nameLabel"), QStringLiteral("商户名称: 维塔便利店"));
-        QCOMPARE(labelText(summary, "telLabel"), LoggedIn::kMobile);
-        QCOMPARE(labelText(summary, "amount_limit_label"), QStringLiteral("¥50000.00"));
-        QCOMPARE(labelText(summary, "amount_pending_label"), QStringLiteral("¥300.00"));
+        MyAccountView* summary = hub->accountView();
+        QTRY_COMPARE(summary->amount_blance_label()->text(), QStringLiteral("¥5230.5"));
+        QCOMPARE(summary->nameLabel()->text(), QStringLiteral("商户名称: 维塔便利店"));
+        QCOMPARE(summary->telLabel()->text(), LoggedIn::kMobile);
+        QCOMPARE(summary->amount_limit_label()->text(), QStringLiteral("¥50000"));
+        QCOMPARE(summary->amount_pending_label()->text(), QStringLiteral("¥120.00"));
+        QCOMPARE(summary->geometry(), QRect(0, 20, hub->view()->width(), 220));
+        // The menu below it: 20 points under the summary, five rows of 50.
+        QCOMPARE(hub->tableView()->y(), 260);
         // The back end checked the signature: a wrong mac would have answered 9996.
         const auto form = LoggedIn::lastForm(*env, QStringLiteral("/small_agent/recordAppController/immediatelyMoney.htm"));
         QCOMPARE(form.value(QStringLiteral("merchantId")), LoggedIn::kShopperid);
@@ -162,7 +161,7 @@ private slots:
     void hub_refused_reply_changes_nothing_empty_reply_says_so()
     {
         auto* hub = in->open(new MyAccountViewController);
-        QTRY_COMPARE(labelText(hub->accountView(), "amount_blance_label"), QStringLiteral("¥12680.50"));
+        QTRY_COMPARE(hub->accountView()->amount_blance_label()->text(), QStringLiteral("¥5230.5"));
         sim::HttpScript refuse;
         refuse.reply = sim::HttpReply::json("{\"rspCode\":\"0099\",\"rspMsg\":\"x\",\"amount\":\"1\"}");
         LoggedIn::backend(*env)->script(QStringLiteral("/small_agent/recordAppController/immediatelyMoney.htm"), refuse);
@@ -171,7 +170,7 @@ private slots:
         QTRY_VERIFY(LoggedIn::backend(*env)->requests().size() > n);
         QTest::qWait(100);
         QVERIFY(!LoggedIn::boxOn(hub));
-        QCOMPARE(labelText(hub->accountView(), "amount_blance_label"), QStringLiteral("¥12680.50"));
+        QCOMPARE(hub->accountView()->amount_blance_label()->text(), QStringLiteral("¥5230.5"));
         sim::HttpScript empty;
         empty.reply = sim::HttpReply::json("");
         LoggedIn::backend(*env)->script(QStringLiteral("/small_agent/recordAppController/immediatelyMoney.htm"), empty);

@@ -6,7 +6,6 @@
 #include "BackendRecords.h"
 #include "FilteredField.h"
 #include "Gestures.h"
-#include "InquiryRecord.h"
 #include "InquirySuccessWebController.h"
 #include "InquiryViewController.h"
 #include "PageView.h"
@@ -224,7 +223,7 @@ private slots:
         QCOMPARE(lastRequest(1).form().value(QStringLiteral("page")), QStringLiteral("1"));
         QVERIFY(!q->tableView()->hasNoMoreData());
         // Rows follow the reply: order and the date written out.
-        QCOMPARE(q->listArray().first().date, QStringLiteral("2026-12-14 10:30:00"));
+        QCOMPARE(q->listArray().first().date(), QStringLiteral("2026-12-14 10:30:00"));
     }
 
     void failed_footer_load_asks_for_the_same_page_again()
@@ -316,7 +315,7 @@ private slots:
         QTest::newRow("withdrawal 3") << 2 << "3" << "审核不通过";
         QTest::newRow("settlement 2") << 3 << "2" << "结算打款成功";
         QTest::newRow("settlement 3: outside the column") << 3 << "3" << "";
-        QTest::newRow("not a number") << 1 << "x" << "";
+        QTest::newRow("not a number reads as 0") << 1 << "x" << "冻结";
     }
     void status_texts_by_kind()
     {
@@ -326,28 +325,6 @@ private slots:
         QCOMPARE(InquiryViewController::statusText(kind, status), text);
     }
 
-    void yuan_texts_become_cents_data()
-    {
-        QTest::addColumn<QString>("yuan");
-        QTest::addColumn<qint64>("cents");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("whole") << "1500" << qint64(150000) << "1500.00";
-        QTest::newRow("one decimal") << "12.5" << qint64(1250) << "12.50";
-        QTest::newRow("rounded up") << "0.125" << qint64(13) << "0.13";
-        QTest::newRow("rounded down") << "0.124" << qint64(12) << "0.12";
-        QTest::newRow("negative") << "-3.456" << qint64(-346) << "-3.46";
-        QTest::newRow("no number") << "abc" << qint64(0) << "0.00";
-        QTest::newRow("empty") << "" << qint64(0) << "0.00";
-    }
-    void yuan_texts_become_cents()
-    {
-        QFETCH(QString, yuan);
-        QFETCH(qint64, cents);
-        QFETCH(QString, shown);
-        QCOMPARE(records::yuanToCents(yuan), cents);
-        QCOMPARE(records::centsText(records::yuanToCents(yuan)), shown);
-    }
-
     void a_successful_trade_opens_its_receipt_page()
     {
         auto* q = openKind(1);
@@ -355,9 +332,9 @@ private slots:
         QTRY_COMPARE(q->listArray().size(), 20);
         int good = -1, bad = -1;
         for (int i = 0; i < q->listArray().size(); ++i) {
-            if (q->listArray()[i].status == QLatin1String("2") && good < 0)
+            if (q->listArray()[i].status() == QLatin1String("2") && good < 0)
                 good = i;
-            if (q->listArray()[i].status != QLatin1String("2") && bad < 0)
+            if (q->listArray()[i].status() != QLatin1String("2") && bad < 0)
                 bad = i;
         }
         QVERIFY(good >= 0 && bad >= 0);
@@ -369,7 +346,7 @@ private slots:
         QTRY_VERIFY(qobject_cast<InquirySuccessWebController*>(in->top()));
         auto* page = qobject_cast<InquirySuccessWebController*>(in->top());
         QCOMPARE(page->title(), QStringLiteral("电子签购单"));
-        const QString order = q->listArray()[good].orderId;
+        const QString order = q->listArray()[good].orderId();
         QTRY_VERIFY(page->webView()->toPlainText().contains(order));
         auto* receiptPeer = static_cast<sim::HttpPeer*>(env->sim()->peer(QStringLiteral("hosts/ereceipt")));
         QCOMPARE(receiptPeer->requests().last().query, order);
