@@ -28,6 +28,8 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -50,10 +52,18 @@ void extraShot(const QString& what)
     const int i = args.indexOf(QStringLiteral("--shots"));
     if (i < 0 || i + 1 >= args.size() || !Window::current())
         return;
+    // Named after the walkthrough's last picture, so that they sort right after it.
     const QDir dir(args[i + 1]);
-    static int n = 0;
-    const int shown = dir.entryList({QStringLiteral("*.png")}, QDir::Files).size();
-    const QString file = dir.filePath(QStringLiteral("%1-%2-%3.png").arg(shown + 1, 2, 10, QLatin1Char('0')).arg(++n).arg(what));
+    int last = 0;
+    static const QRegularExpression own(QStringLiteral("^(\\d+)-[A-Z]"));
+    for (const QString& f : dir.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        const auto m = own.match(f);
+        if (m.hasMatch())
+            last = qMax(last, m.captured(1).toInt());
+    }
+    static QHash<int, int> extras;
+    const QChar letter = QLatin1Char(char('a' + extras[last]++));
+    const QString file = dir.filePath(QStringLiteral("%1-%2-%3.png").arg(last, 2, 10, QLatin1Char('0')).arg(letter).arg(what));
     Window::current()->snapshot().save(file, "PNG");
     std::printf("%s (extra picture)\n", qPrintable(what));
 }

@@ -216,6 +216,8 @@ void InquiryViewController::createPickerView()
     m_datePicker->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     m_datePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_datePicker->setGridVisible(false);
+    m_datePicker->setStyleSheet(QStringLiteral("QCalendarWidget QAbstractItemView{font-size:13px}"
+                                               "QCalendarWidget QToolButton{font-size:14px}"));
     m_datePicker->setSelectedDate(pos::Clock::instance().now().date());
     m_datePicker->setGeometry(0, 50, W, 200);
     m_twoBackView->hide();

@@ -10,6 +10,7 @@ PageView::PageView(QWidget* parent)
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(10);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         const QUrl target = m_url.isValid() ? m_url.resolved(link) : link;
         if (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https"))

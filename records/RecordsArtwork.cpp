@@ -108,7 +108,7 @@ QImage qrCode(int side)
 
 QPixmap image(const QString& name, QSize size)
 {
-    if (name == QLatin1String("查询_!")) {
+    if (name == QStringLiteral("查询_!")) {
         return render(size, [](QPainter& p, const QRectF& r) {
             const qreal s = r.width();
             p.setPen(pen(kLightBlue, s * 0.06));
@@ -118,11 +118,11 @@ QPixmap image(const QString& name, QSize size)
             glyphText(p, QRectF(r.left() + s * 0.15, r.top() + s * 0.15, s * 0.5, s * 0.5), QStringLiteral("!"), kLightBlue, s * 0.3);
         });
     }
-    if (name == QLatin1String("提醒_未阅读") || name == QLatin1String("提醒_已阅读")) {
-        const bool unread = name == QLatin1String("提醒_未阅读");
+    if (name == QStringLiteral("提醒_未阅读") || name == QStringLiteral("提醒_已阅读")) {
+        const bool unread = name == QStringLiteral("提醒_未阅读");
         return render(size, [unread](QPainter& p, const QRectF& r) { envelope(p, r, unread); });
     }
-    if (name == QLatin1String("二维码"))
+    if (name == QStringLiteral("二维码"))
         return render(size, [](QPainter& p, const QRectF& r) { qr(p, r); });
     if (name == QLatin1String("info")) {
         return render(size, [](QPainter& p, const QRectF& r) {
@@ -150,7 +150,7 @@ QPixmap image(const QString& name, QSize size)
             continue;
         const QColor colour = b.colour;
         const QString glyph = QString::fromUtf8(b.glyph);
-        const bool square = name == QLatin1String("维塔icon");
+        const bool square = name == QStringLiteral("维塔icon");
         return render(size, [colour, glyph, square](QPainter& p, const QRectF& r) {
             if (square) {
                 p.setPen(Qt::NoPen);

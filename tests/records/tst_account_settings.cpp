@@ -14,6 +14,7 @@
 #include "OptionViewController.h"
 #include "PageView.h"
 #include "PlaceholderViewController.h"
+#include "RecordsArtwork.h"
 #include "ScreenRegistry.h"
 #include "VersionController.h"
 #include "WebPageControllers.h"
@@ -85,6 +86,26 @@ private slots:
         QVERIFY(vc);
         QCOMPARE(QString::fromLatin1(vc->metaObject()->className()), className);
         delete vc;
+    }
+
+    void every_named_image_is_drawn_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* n : {"查询_!", "提醒_未阅读", "提醒_已阅读", "二维码", "客服", "qq", "firefox", "info", "维塔icon",
+                              "修改密码", "联系我们", "关于我们", "退出登录"})
+            QTest::newRow(n) << QString::fromUtf8(n);
+    }
+    void every_named_image_is_drawn()
+    {
+        QFETCH(QString, name);
+        const QImage img = RecordsArtwork::image(name, QSize(30, 30)).toImage();
+        QVERIFY(!img.isNull());
+        // Something is drawn: not every pixel is transparent.
+        bool drawn = false;
+        for (int y = 0; y < img.height() && !drawn; ++y)
+            for (int x = 0; x < img.width() && !drawn; ++x)
+                drawn = qAlpha(img.pixel(x, y)) > 0;
+        QVERIFY(drawn);
     }
 
     void hub_rows_open_their_screens_and_back_returns_data()
