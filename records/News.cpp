@@ -70,6 +70,14 @@ void NewsViewController::viewDidLoad()
     m_tableView->setFooterAction([this] { footerRefresh(); });
 }
 
+void NewsViewController::addRefreshControl()
+{
+    m_tableView->setHeaderAction([this] {
+        networking();
+        m_tableView->endHeaderRefreshing();
+    });
+}
+
 void NewsViewController::headerRefresh()
 {
     m_page = 1;

@@ -25,6 +25,10 @@ public:
     // The pulls.
     void headerRefresh();
     void footerRefresh();
+    // A plain refresh control whose pull asks for the current page again;
+    // the screen's own set-up uses the pull controls instead.
+    void addRefreshControl();
+    void refreshCell(int) {}
     // The row's icon name ("提醒_未阅读" or "提醒_已阅读").
     static QString iconFor(const NewsModel& m);
 

@@ -201,6 +201,28 @@ private slots:
         QCOMPARE(f->text(), QStringLiteral("15.."));
     }
 
+    void return_in_the_minimum_field_data()
+    {
+        QTest::addColumn<QString>("minimum");
+        QTest::addColumn<bool>("toMaximum");
+        QTest::newRow("whole number: on to the maximum") << "12" << true;
+        QTest::newRow("decimals: editing ends") << "12.5" << false;
+        QTest::newRow("empty: editing ends") << "" << false;
+    }
+    void return_in_the_minimum_field()
+    {
+        QFETCH(QString, minimum);
+        QFETCH(bool, toMaximum);
+        auto* q = openKind(1);
+        q->view()->window()->activateWindow();
+        q->minNumTextfield()->setFocus();
+        q->minNumTextfield()->setText(minimum);
+        QTest::keyClick(q->minNumTextfield(), Qt::Key_Return);
+        QTRY_COMPARE(q->maxNumTextfield()->hasFocus(), toMaximum);
+        QVERIFY(!q->minNumTextfield()->hasFocus());
+        QVERIFY(!LoggedIn::boxOn(q));
+    }
+
     void twenty_then_seven_rows_then_no_more()
     {
         auto* q = openKind(1);
