@@ -6,6 +6,8 @@
 #include "AppSetup.h"
 #include "DetailNewsViewController.h"
 #include "FirstSheetViewController.h"
+#include "ForgetPasswordVerificateViewController.h"
+#include "GainNewPasswordViewController.h"
 #include "Gestures.h"
 #include "InquiryViewController.h"
 #include "LoginController.h"
@@ -22,6 +24,7 @@
 #include "Settings.h"
 #include "Walkthrough.h"
 #include "Window.h"
+#include "ZUIAction.h"
 #include "FilteredField.h"
 #include "Clock.h"
 
@@ -123,8 +126,8 @@ void registerBackofficeWalkthrough()
     s.name = QStringLiteral("backoffice");
     s.description = QStringLiteral("log in, account hub, trade records over a date range (two pages), a receipt page, a message, "
                                    "help, password change (wrong then right old password), log in again, contact, web site, "
-                                   "about, log out from the settings");
-    s.length = 24;
+                                   "about, log out from the settings, reset the forgotten password by SMS code");
+    s.length = 30;
     s.setup = [] {
         app::useScratchSettings(false);
         pos::Settings::shared().remove(QStringLiteral("isRememberPassword"));
@@ -321,6 +324,50 @@ void registerBackofficeWalkthrough()
          }},
         {QStringLiteral("OptionViewController"), [](ViewController* vc) { static_cast<OptionViewController*>(vc)->outLogin(); }},
         {QStringLiteral("PopupViewController"), okBox}, // "是否退出登录?"
+        // The forgotten password: the SMS code, then the old password again.
+        {QStringLiteral("LoginController"),
+         [](ViewController* vc) {
+             QPointer<ViewController> p(vc);
+             QTimer::singleShot(300, vc, [p] {
+                 if (p)
+                     static_cast<LoginController*>(p.data())->forgetPasswordButtonAction();
+             });
+         }},
+        {QStringLiteral("ForgetPasswordVerificateViewController"),
+         [](ViewController* vc) {
+             auto* f = static_cast<ForgetPasswordVerificateViewController*>(vc);
+             type(f->telTextfield(), kMobile);
+             f->view()->setFocus();
+             f->verificationButtonAction();
+             QPointer<ForgetPasswordVerificateViewController> p(f);
+             when(f, [p] { return p && ZUIAction::hudCount() == 0; }, [p] {
+                 if (!p)
+                     return;
+                 type(p->verificationTextfield(), QStringLiteral("123456"));
+                 p->view()->setFocus();
+                 QTimer::singleShot(300, p, [p] {
+                     if (!p)
+                         return;
+                     extraShot(QStringLiteral("ForgetPasswordVerificateViewController-countdown"));
+                     p->nextButtonAciton();
+                 });
+             });
+         }},
+        {QStringLiteral("GainNewPasswordViewController"),
+         [](ViewController* vc) {
+             auto* g = static_cast<GainNewPasswordViewController*>(vc);
+             type(g->passwordTextfield(), kPassword);
+             type(g->againTextfield(), kPassword);
+             g->view()->setFocus();
+             QPointer<GainNewPasswordViewController> p(g);
+             QTimer::singleShot(300, g, [p] {
+                 if (!p)
+                     return;
+                 extraShot(QStringLiteral("GainNewPasswordViewController-filled"));
+                 p->nextButtonAction();
+             });
+         }},
+        {QStringLiteral("PopupViewController"), okBox}, // "密码修改成功"
         {QStringLiteral("LoginController"), nullptr},
     };
     pos::Walkthrough::add(s);

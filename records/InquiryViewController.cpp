@@ -343,7 +343,7 @@ void InquiryViewController::inquiryBtnAciton()
     ZUIAction::showDarkHUD();
     m_page = 1;
     m_refreshString = QStringLiteral("headerRefresh");
-    networking();
+    networking(true);
 }
 
 QString InquiryViewController::judgeDateIsOvertime(const QString& start)
@@ -403,7 +403,7 @@ QString InquiryViewController::parameterText() const
     return parts.join(QLatin1Char('&'));
 }
 
-void InquiryViewController::networking()
+void InquiryViewController::networking(bool withHud)
 {
     // Through the one form builder: values encoded in the body, raw in the signature.
     FormBody body;
@@ -416,8 +416,11 @@ void InquiryViewController::networking()
     // Each request carries its tag: a reply to a query that a newer one replaced is dropped.
     const quint64 tag = ++m_request;
     QPointer<InquiryViewController> self(this);
-    Networking::networkingWithHTTPOfPostTo(url, body.encoded(), [self, tag](const QByteArray& reply) {
-        ZUIAction::dismissHUD();
+    Networking::networkingWithHTTPOfPostTo(url, body.encoded(), [self, tag, withHud](const QByteArray& reply) {
+        // Only the request that showed the indicator hides it: a pull's reply
+        // must not take away the indicator of a query still under way.
+        if (withHud)
+            ZUIAction::dismissHUD();
         if (self)
             self->parseData(reply, tag);
     });

@@ -71,7 +71,8 @@ public:
     // The parameter text of the next request (without the signature).
     QString parameterText() const;
     QList<QPair<QString, QString>> queryPairs() const;
-    void networking();
+    // withHud: the caller showed the busy indicator, which the reply hides.
+    void networking(bool withHud = false);
     void parseData(const QByteArray& body, quint64 tag);
     void headerRefresh();
     void footerRefresh();

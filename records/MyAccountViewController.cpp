@@ -11,7 +11,6 @@
 #include "ScreenContracts.h"
 #include "ScreenRegistry.h"
 #include "Settings.h"
-#include "ZUIAction.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -109,8 +108,9 @@ void MyAccountViewController::networking()
     const QString url =
         QStringLiteral("http://%1/small_agent/recordAppController/immediatelyMoney.htm").arg(records::appHost());
     QPointer<MyAccountViewController> self(this);
+    // No indicator is shown for the summary, so none is hidden: the counted
+    // indicator of another request stays.
     Networking::networkingWithHTTPOfPostTo(url, body.encoded(), [self](const QByteArray& reply) {
-        ZUIAction::dismissHUD();
         if (self)
             self->parseData(reply);
     });

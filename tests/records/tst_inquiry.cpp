@@ -288,6 +288,25 @@ private slots:
         QVERIFY(!q->tableView()->hasNoMoreData());
     }
 
+    void a_pull_does_not_hide_the_indicator_of_a_running_query()
+    {
+        auto* q = openKind(1);
+        QVERIFY(query(q));
+        QTRY_COMPARE(q->listArray().size(), 20);
+        sim::HttpScript late;
+        late.delayMs = 600;
+        late.times = 1;
+        backend()->script(pathOf(1), late);
+        q->inquiryBtnAciton(); // shows the indicator, answered late
+        QCOMPARE(ZUIAction::hudCount(), 1);
+        const int n = backend()->requestsTo(pathOf(1)).size();
+        QTRY_COMPARE(backend()->requestsTo(pathOf(1)).size(), n + 1);
+        q->tableView()->scrolledToEnd(); // answered at once
+        QTRY_COMPARE(q->listArray().size(), 27);
+        QCOMPARE(ZUIAction::hudCount(), 1);
+        QTRY_COMPARE(ZUIAction::hudCount(), 0);
+    }
+
     void no_records_shows_the_empty_view()
     {
         auto* q = openKind(1);
