@@ -16,6 +16,7 @@
 #include "Window.h"
 #include "ZUIAction.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QtTest>
 #include <memory>
@@ -87,6 +88,16 @@ struct LoggedIn {
         b->okButtonAction();
         QTest::qWaitFor([host] { return boxOn(host) == nullptr; }, 5000);
         return same;
+    }
+    // Saves the window's picture under the build tree (build/screenshots).
+    QString saveSnapshot(const QString& name) const
+    {
+        QCoreApplication::processEvents();
+        const QString dirPath = qEnvironmentVariable("POS_BUILD_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
+        QDir().mkpath(dirPath);
+        const QString path = dirPath + QLatin1Char('/') + name + QStringLiteral(".png");
+        window->snapshot().save(path);
+        return path;
     }
     static sim::BackendPeer* backend(TestEnv& env) { return env.sim()->peerOf<sim::BackendPeer>(); }
     static QMap<QString, QString> lastForm(TestEnv& env, const QString& path)

@@ -106,6 +106,7 @@ private slots:
         QTRY_COMPARE(q->listArray().size(), 20);
         QCOMPARE(q->totalNumLabel()->text(), QStringLiteral("27笔"));
         QVERIFY(q->isListViewShown());
+        in->saveSnapshot(QStringLiteral("records-inquiry-kind-%1").arg(kind));
     }
 
     void date_window_data()
@@ -316,6 +317,7 @@ private slots:
         QCOMPARE(q->totalNumLabel()->text(), QStringLiteral("0笔"));
         QVERIFY(!q->isListViewShown());
         QCOMPARE(q->fourBackView()->findChild<QLabel*>(QStringLiteral("zeroLabel"))->text(), QStringLiteral("暂无查询记录"));
+        in->saveSnapshot(QStringLiteral("records-inquiry-empty"));
         // Editing an amount hides it again.
         q->textFieldShouldBeginEditing(q->minNumTextfield());
         QVERIFY(!q->isZeroViewShown());
