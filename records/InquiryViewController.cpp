@@ -29,6 +29,7 @@ namespace {
 const int kPageSize = 20;
 const qint64 kWindowSeconds = 2678400; // 31 days
 const QString kPattern = QStringLiteral("yyyyMMddHHmmss");
+const int kPickerPanelHeight = 280;
 
 QWidget* line(QWidget* parent, const QRect& r, const QColor& c = QColor(211, 211, 211))
 {
@@ -197,7 +198,9 @@ void InquiryViewController::createPickerView()
     m_twoBackView = new QWidget(v);
     m_twoBackView->setObjectName(QStringLiteral("twoBackView"));
     records::paint(m_twoBackView, 255, 255, 255);
-    m_twoBackView->setGeometry(0, v->height(), W, 250);
+    // A toolbar of 50 over the month grid, whose six weeks need a little
+    // more than a wheel picker's 200 points.
+    m_twoBackView->setGeometry(0, v->height(), W, kPickerPanelHeight);
     auto* bar = new QWidget(m_twoBackView);
     records::paint(bar, 240, 240, 240);
     bar->setGeometry(0, 0, W, 50);
@@ -219,7 +222,7 @@ void InquiryViewController::createPickerView()
     m_datePicker->setStyleSheet(QStringLiteral("QCalendarWidget QAbstractItemView{font-size:13px}"
                                                "QCalendarWidget QToolButton{font-size:14px}"));
     m_datePicker->setSelectedDate(pos::Clock::instance().now().date());
-    m_datePicker->setGeometry(0, 50, W, 200);
+    m_datePicker->setGeometry(0, 50, W, kPickerPanelHeight - 50);
     m_twoBackView->hide();
 }
 
@@ -272,7 +275,7 @@ void InquiryViewController::showDatePickerView()
     view()->setFocus();
     hideListView();
     hideZeroView();
-    m_twoBackView->move(0, view()->height() - 250);
+    m_twoBackView->move(0, view()->height() - kPickerPanelHeight);
     m_twoBackView->show();
     m_twoBackView->raise();
 }
