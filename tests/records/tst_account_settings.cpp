@@ -20,6 +20,7 @@
 #include "WebPageControllers.h"
 
 #include <QListWidget>
+#include <QScrollArea>
 #include <QPushButton>
 #include <atomic>
 
@@ -65,6 +66,8 @@ private slots:
     }
     void cleanup()
     {
+        pos::Settings::shared().remove(QStringLiteral("window/width"));
+        pos::Settings::shared().remove(QStringLiteral("window/height"));
         in.reset();
         JNSwiperService::resetForTests();
         reader.reset();
@@ -177,6 +180,31 @@ private slots:
         QCOMPARE(form.value(QStringLiteral("merchantId")), LoggedIn::kShopperid);
         QVERIFY(!form.contains(QStringLiteral("merchantKey")));
         QCOMPARE(form.value(QStringLiteral("mac")).size(), 32);
+    }
+
+    void hub_menu_fits_the_screen_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("menuHeight");
+        QTest::addColumn<int>("contentHeight");
+        QTest::newRow("568: the page scrolls a little") << 568 << 250 << 510;
+        QTest::newRow("667: the content fits exactly") << 667 << 343 << 603;
+    }
+    void hub_menu_fits_the_screen()
+    {
+        QFETCH(int, height);
+        QFETCH(int, menuHeight);
+        QFETCH(int, contentHeight);
+        in.reset();
+        pos::Settings::shared().setValue(QStringLiteral("window/width"), 320);
+        pos::Settings::shared().setValue(QStringLiteral("window/height"), height);
+        in = std::make_unique<LoggedIn>();
+        auto* hub = in->open(new MyAccountViewController);
+        pos::Settings::shared().remove(QStringLiteral("window/width"));
+        pos::Settings::shared().remove(QStringLiteral("window/height"));
+        QCOMPARE(hub->tableView()->geometry(), QRect(0, 260, 320, menuHeight));
+        QCOMPARE(hub->scrollView()->height(), height - 64);
+        QCOMPARE(hub->scrollView()->widget()->height(), contentHeight);
     }
 
     void hub_refused_reply_changes_nothing_empty_reply_says_so()
