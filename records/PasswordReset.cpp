@@ -75,7 +75,6 @@ void ForgetPasswordVerificateViewController::viewDidLoad()
 {
     setTitle(kCodeTitle);
     records::blueBar(this);
-    navigationItem().leftImage = QPixmap();
     QWidget* v = view();
     records::paint(v, 237, 248, 254);
     v->setFocusPolicy(Qt::ClickFocus);

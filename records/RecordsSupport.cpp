@@ -6,7 +6,6 @@
 #include "ViewController.h"
 
 #include <QJsonValue>
-#include <QUrl>
 #include <QWidget>
 
 namespace records {
@@ -81,11 +80,6 @@ void logOut(ViewController* from)
         JNSwiperService::sharedInstance()->disConnectSwiper();
         resetValueOfDefaultMessage();
     });
-}
-
-void leaveHomeStack(ViewController* from)
-{
-    from->dismissViewControllerAnimated(true);
 }
 
 } // namespace records

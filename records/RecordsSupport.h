@@ -36,7 +36,5 @@ void paint(QWidget* w, int r, int g, int b);
 // Ends the merchant's login: the home stack goes (the login screen shows);
 // once it has gone the reader is disconnected and the merchant's data cleared.
 void logOut(ViewController* from);
-// Only the dismissal (the data and the reader stay).
-void leaveHomeStack(ViewController* from);
 
 } // namespace records
