@@ -6,6 +6,7 @@
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
 #include "QDMSwiper.h"
+#include "RecordsSetup.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
 #include "WithdrawalScreens.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     QApplication qa(argc, argv);
     app::setupApplication(qa);
     app::registerAppCore();
+    records::registerRecords();
     withdrawal::registerScreens();
     wireLayers();
 

@@ -1,5 +1,6 @@
 #include "SimHost.h"
 #include "BackendPeer.h"
+#include "BackendRecords.h"
 #include "ReaderPort.h"
 #include "WebPeers.h"
 #include "AcquirerPeer.h"
@@ -55,6 +56,7 @@ void SimHost::addStandardPeers(const QString& fixturesFile)
     // Each further peer of the simulator is made here, one line each.
     auto* acquirer = new AcquirerPeer; addPeer(acquirer);
     addPeer(new TmsPeer(acquirer)); // its records carry the acquirer's actual port
+    addRecordsPeers(*this);
 }
 
 bool SimHost::startAll(const QMap<QString, quint16>& ports)
