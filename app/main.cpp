@@ -5,6 +5,7 @@
 #include "FirstSheetViewController.h"
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
+#include "SaleScreens.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
 #include "ZAlertView.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     app::setupApplication(qa);
     app::registerAppCore();
     wireLayers();
+    sale::registerSaleScreens();
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Merchant point of sale"));

@@ -1,0 +1,115 @@
+#include "SaleScreens.h"
+#include "AlertDelegate.h"
+#include "AppDelegate.h"
+#include "AppSetup.h"
+#include "FirstSheetViewController.h"
+#include "Gestures.h"
+#include "LoginController.h"
+#include "NavigationController.h"
+#include "PasswordInputViewController.h"
+#include "SaleLog.h"
+#include "ScreenRegistry.h"
+#include "Settings.h"
+#include "SignNavController.h"
+#include "SwipingCardViewController.h"
+#include "TransactionUi.h"
+#include "Walkthrough.h"
+#include "ZCalculatorController.h"
+#include "ZSignView.h"
+#include "ZSignatureController.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+Q_LOGGING_CATEGORY(lcSale, "pos.sale")
+
+namespace sale {
+
+namespace {
+// The demo merchant of the simulated back end and a demo card.
+const QString kDemoMobile = QStringLiteral("13800000000");
+const QString kDemoPassword = QStringLiteral("pass1234");
+const QString kDemoCard = QStringLiteral("6222021234567890123");
+
+void type(QLineEdit* field, const QString& text)
+{
+    if (!field)
+        return;
+    field->clear();
+    pos::typeText(field, text);
+}
+
+void registerWalkthrough()
+{
+    pos::Scenario sale;
+    sale.name = QStringLiteral("sale-screens");
+    sale.description = QStringLiteral("log in, 我要收款, key 20.58, then the card prompt, the phone PIN pad and the "
+                                      "signature screen as the sale driver and the reader push them");
+    sale.length = 3;
+    sale.setup = [] {
+        app::useScratchSettings(false);
+        pos::Settings::shared().remove(QStringLiteral("isRememberPassword"));
+        AppDelegate::shared()->application();
+    };
+    sale.steps = {
+        {QStringLiteral("LoginController"),
+         [](ViewController* vc) {
+             auto* screen = static_cast<LoginController*>(vc);
+             type(screen->userIdField(), kDemoMobile);
+             type(screen->userPassField(), kDemoPassword);
+             pos::tap(screen->loginButton());
+         }},
+        {QStringLiteral("FirstSheetViewController"),
+         [](ViewController* vc) { static_cast<FirstSheetViewController*>(vc)->collectMoney(); }},
+        {QStringLiteral("ZCalculatorController"),
+         [](ViewController* vc) {
+             auto* keypad = static_cast<ZCalculatorController*>(vc);
+             for (int digit : {2, 0, 5, 8})
+                 pos::tap(keypad->key(ZCalculatorController::kDigitTag + digit));
+             // What the sale driver does once started: the card prompt for the amount.
+             auto* dialogs = AlertDelegate::sharedInstance();
+             dialogs->setAmount(ZCalculatorController::centsText(keypad->amountValue()));
+             dialogs->notifySwipe(nullptr);
+         }},
+        {QStringLiteral("SwipingCardViewController"),
+         [](ViewController*) {
+             // What the reader does for a model without keypad once the card is read.
+             auto* pad = new PasswordInputViewController(QStringLiteral("输入支付密码"));
+             pad->setStrAmount(AlertDelegate::sharedInstance()->amount());
+             pad->setStrCardNumber(kDemoCard);
+             pad->sendCallback([](const QString&) {});
+             if (auto* nav = AppDelegate::shared()->zNaviController())
+                 nav->pushViewController(pad, true);
+         }},
+        {QStringLiteral("PasswordInputViewController"),
+         [](ViewController* vc) {
+             auto* pad = static_cast<PasswordInputViewController*>(vc);
+             for (int i = 0; i < 3; ++i)
+                 pos::tap(pad->keyboardsArr().value(i));
+             // What the sale driver does after the MAC: the signature screen, presented modally.
+             auto* sign = new ZSignatureController;
+             sign->setStrAmount(AlertDelegate::sharedInstance()->amount());
+             sign->setStrCardNumber(kDemoCard);
+             if (auto* nav = AppDelegate::shared()->zNaviController())
+                 nav->presentViewController(new SignNavController(sign), true);
+         }},
+        {QStringLiteral("ZSignatureController"), nullptr},
+    };
+    pos::Walkthrough::add(sale);
+}
+} // namespace
+
+void registerSaleScreens()
+{
+    ScreenRegistry::registerScreen(QStringLiteral("ZCalculatorController"),
+                                   [] { return new ZCalculatorController; });
+    // The engine closes the sale's notice through its hook; before the dialog
+    // delegate exists there is nothing to close.
+    TransactionUi::shared().hideSwipe = [] {
+        if (AlertDelegate::exists())
+            AlertDelegate::sharedInstance()->hideSwipe();
+    };
+    registerWalkthrough();
+}
+
+} // namespace sale
