@@ -3,6 +3,11 @@
 #include "SaleRig.h"
 
 #include <ErrMsgMgr.h>
+#include <JNSwiperUtil.h>
+
+#include <AppDelegate.h>
+#include <SignatureRegistration.h>
+#include <Devices.h>
 
 #include <QtTest>
 
@@ -52,6 +57,11 @@ private slots:
     void large_amount_goes_through_the_photograph_check_data();
     void large_amount_goes_through_the_photograph_check();
     void location_denied_ends_the_sale_and_goes_home();
+    void failed_location_fix_offers_the_settings();
+    void balance_inquiry_shows_the_balance();
+    void failed_card_read_shows_a_notice_data();
+    void failed_card_read_shows_a_notice();
+    void application_delegate_sees_the_accepted_upload();
 
 private:
     std::unique_ptr<Rig> m_rig;
@@ -398,6 +408,89 @@ void TstPurchase::location_denied_ends_the_sale_and_goes_home()
     QCOMPARE(m_rig->machineStops, 1);
     QCOMPARE(m_rig->reader->macs.load(), 0);
     QCOMPARE(m_rig->screens.signaturesPresented, 0);
+}
+
+void TstPurchase::failed_location_fix_offers_the_settings()
+{
+    pos::Settings::shared().setValue(QStringLiteral("device/location/fix"), QStringLiteral("fail"));
+    std::function<void()> cancel, ok;
+    SaleUi::shared().showHostedAlert = [&](const QString& t, const QString& m, const QString& c, const QString& o,
+                                           std::function<void()> cb, std::function<void()> ob, ViewController*) {
+        m_rig->screens.alerts << t + "|" + m + "|" + c + "|" + o;
+        cancel = cb;
+        ok = ob;
+    };
+    m_rig->startSale(QStringLiteral("000000001000"), cardRecord(QStringLiteral("000000001000"), false, true));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->screens.alerts.size(), 1, 15000);
+    QCOMPARE(m_rig->screens.alerts.first(), QStringLiteral("提示|定位失败, 请确认定位设置是否打开|取消|确定"));
+    QCOMPARE(m_rig->reader->macs.load(), 0);
+    pos::SystemServices::clearOpenedUrls();
+    ok();
+    QCOMPARE(pos::SystemServices::openedUrls().size(), 1);
+    cancel();
+    QCOMPARE(m_rig->screens.home, 1);
+}
+
+void TstPurchase::balance_inquiry_shows_the_balance()
+{
+    QString cardNo, balance;
+    SaleUi::shared().pushBalance = [&](const QString& c, const QString& b) {
+        cardNo = c;
+        balance = b;
+    };
+    auto* sale = m_rig->startSale(QString(), cardRecord(QString(), false, true));
+    QTRY_VERIFY_WITH_TIMEOUT(!balance.isEmpty(), 15000);
+    const sim::IsoMessage& m = m_rig->acquirer->requests().first().message;
+    QCOMPARE(m.text.value(3), QStringLiteral("310000"));
+    QVERIFY(!m.text.contains(4));
+    QCOMPARE(cardNo, kPan);
+    QCOMPARE(balance, QStringLiteral("￥1234.56"));
+    QCOMPARE(sale->balance(), QStringLiteral("000000123456"));
+    QVERIFY(m_rig->screens.receipts.isEmpty());
+}
+
+void TstPurchase::failed_card_read_shows_a_notice_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("sale failed") << "000000001000" << int(JNSwiperResultFail) << "提示|消费失败。";
+    QTest::newRow("balance inquiry failed") << "" << int(JNSwiperResultTimeout) << "提示|查询余额失败。";
+    QTest::newRow("cancelled: no notice") << "000000001000" << int(JNSwiperResultCancel) << "";
+}
+
+void TstPurchase::failed_card_read_shows_a_notice()
+{
+    QFETCH(QString, amount);
+    QFETCH(int, code);
+    QFETCH(QString, notice);
+    QStringList notices;
+    JNSwiperUtil::setToastHandler([&](const QString& t, const QString& m, double) { notices << t + "|" + m; });
+    PurchaseProcess sale;
+    sale.setAmount(amount);
+    sale.processFinished(JNSwiperResult::resultWithCode(code));
+    sale.processFinished(JNSwiperResult::successResult(QVariant()));
+    JNSwiperUtil::setToastHandler(nullptr);
+    QCOMPARE(notices, notice.isEmpty() ? QStringList() : QStringList{notice});
+}
+
+void TstPurchase::application_delegate_sees_the_accepted_upload()
+{
+    const auto wired = [] {
+        SaleUi app;
+        std::swap(app, SaleUi::shared());
+        SaleUi::installAppDefaults();
+        auto registration = SaleUi::shared().registerSaveImageProcess;
+        std::swap(app, SaleUi::shared());
+        return registration;
+    }();
+    SaleUi::shared().registerSaveImageProcess = wired;
+    auto* sale = m_rig->startSale(QStringLiteral("000000001000"), cardRecord(QStringLiteral("000000001000"), false, true));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->screens.receipts.size(), 1, 15000);
+    auto* state = dynamic_cast<SignatureUploadState*>(AppDelegate::shared()->saveImageProcess());
+    QVERIFY(state);
+    QVERIFY(state->isSaveImage());
+    QCOMPARE(state, dynamic_cast<SignatureUploadState*>(sale->findChild<QObject*>()));
 }
 
 QTEST_MAIN(TstPurchase)
