@@ -124,7 +124,7 @@ bool PurchaseDesk::wasApproved(const QString& batch, const QString& trace, const
 // ---- the acquiring host's purchase path (0200) ------------------------------
 bool AcquirerPeer::answerPurchase(QTcpSocket* socket, const AcquirerRequest& request, const ReplyScript& script)
 {
-    m_purchases.setIssuedKeys(m_signInKeys);
+    m_purchases.setIssuedKeys(signInKeys());
     const auto decision = m_purchases.answer(request.message, request.frame.mid(2));
     if (!decision)
         return false;
