@@ -6,6 +6,7 @@
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
 #include "SaleScreens.h"
+#include "SaleUi.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
 #include "ZAlertView.h"
@@ -21,6 +22,7 @@ namespace {
 void wireLayers()
 {
     TransactionUi::installAppDefaults();
+    SaleUi::installAppDefaults();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)
             ZUIAction::showDarkHUD();
