@@ -6,7 +6,11 @@
 #include "Gestures.h"
 #include "LoginController.h"
 #include "NavigationController.h"
+#include "InteractionEvents.h"
 #include "PasswordInputViewController.h"
+#include "PurchaseProcess.h"
+#include "SaleHooks.h"
+#include "SaleUi.h"
 #include "SaleLog.h"
 #include "ScreenRegistry.h"
 #include "Settings.h"
@@ -37,6 +41,60 @@ void type(QLineEdit* field, const QString& text)
         return;
     field->clear();
     pos::typeText(field, text);
+}
+
+// The engine's sale driver behind the amount screen.
+class PurchaseDriver : public SaleDriver {
+public:
+    void setAmount(const QString& cents) override { m_process->setAmount(cents); }
+    void start() override { m_process->start(); }
+
+private:
+    std::unique_ptr<PurchaseProcess> m_process = std::make_unique<PurchaseProcess>();
+};
+
+// Hands the signature screen's confirmation to the sale driver; lives as the driver's child.
+class SignatureToDriver : public QObject, public SignatureDelegate {
+public:
+    explicit SignatureToDriver(PurchaseProcess* process)
+        : QObject(process)
+        , m_process(process)
+    {
+    }
+    void didGetSignature(const QImage& image, ZSignatureController* screen) override
+    {
+        if (m_process)
+            m_process->didGetSignature(image, screen);
+    }
+
+private:
+    QPointer<PurchaseProcess> m_process;
+};
+
+ViewController* presentSignature(const QString& amount, const QString& cardNo, PurchaseProcess* driver)
+{
+    auto* nav = AppDelegate::shared()->zNaviController();
+    if (!nav)
+        return nullptr;
+    auto* screen = new ZSignatureController;
+    screen->setStrAmount(amount);
+    screen->setStrCardNumber(cardNo);
+    if (driver) {
+        auto* bridge = driver->findChild<SignatureToDriver*>(QString(), Qt::FindDirectChildrenOnly);
+        screen->setDelegate(bridge ? bridge : new SignatureToDriver(driver));
+        screen->setHoldVC(driver);
+    }
+    nav->presentViewController(new SignNavController(screen), true);
+    return screen;
+}
+
+void joinSaleDriver()
+{
+    ZCalculatorController::setSaleDriverFactory([] { return std::make_shared<PurchaseDriver>(); });
+    auto& ui = SaleUi::shared();
+    ui.showWaiting = [](const QString& text) { AlertDelegate::sharedInstance()->showWaiting(text); };
+    ui.presentSignature = presentSignature;
+    ui.resumeTouches = [] { pos::endIgnoringInteractionEvents(); };
 }
 
 void registerWalkthrough()
@@ -109,6 +167,7 @@ void registerSaleScreens()
         if (AlertDelegate::exists())
             AlertDelegate::sharedInstance()->hideSwipe();
     };
+    joinSaleDriver();
     registerWalkthrough();
 }
 

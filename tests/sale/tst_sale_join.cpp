@@ -1,0 +1,127 @@
+// The sale screens joined to the engine's sale driver: the amount screen starts
+// a real driver with the twelve-digit amount, the driver's waiting notice is
+// the dialog delegate's, and its signature screen hands the drawing back to it.
+#include "SaleFixture.h"
+
+#include "AlertDelegate.h"
+#include "NavigationController.h"
+#include "PurchaseProcess.h"
+#include "SaleScreens.h"
+#include "SaleUi.h"
+#include "Tariff.h"
+#include "ZCalculatorController.h"
+#include "ZSignView.h"
+#include "ZSignatureController.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+// The card-read step machine the driver starts.
+struct CardReadLog {
+    QStringList amounts;
+    int starts = 0;
+};
+CardReadLog g_reads;
+
+class RecordingCardRead : public SaleCardRead {
+public:
+    explicit RecordingCardRead(PurchaseProcess& p)
+        : m_process(p)
+    {
+    }
+    void start() override
+    {
+        ++g_reads.starts;
+        g_reads.amounts << m_process.amount();
+    }
+    void stop() override {}
+
+private:
+    PurchaseProcess& m_process;
+};
+} // namespace
+
+class TstSaleJoin : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<SaleFixture> fx;
+
+private slots:
+    void initTestCase()
+    {
+        env = std::make_unique<TestEnv>();
+        PurchaseProcess::setCardReadFactory(
+            [](PurchaseProcess& p) { return std::make_unique<RecordingCardRead>(p); });
+    }
+    void init()
+    {
+        g_reads = {};
+        fx = std::make_unique<SaleFixture>();
+        SaleUi::shared().reset();
+        sale::registerSaleScreens();
+    }
+    void cleanup()
+    {
+        if (fx->nav->presentedViewController())
+            fx->nav->dismissViewControllerAnimated(false);
+        fx->closeAllBoxes();
+        SaleUi::shared().reset();
+        fx.reset();
+    }
+
+    void keypad_starts_the_engine_driver_with_twelve_digits()
+    {
+        LYTCertificate::shareLYTCertificate()->setTotalData(QByteArray(394, ' '));
+        Tariff t;
+        t.setMerchantID(QStringLiteral("898310000000001"));
+        t.setTerminalID(QStringLiteral("10000001"));
+        t.setT0IP(QStringLiteral("127.0.0.1"));
+        t.setT1IP(QStringLiteral("127.0.0.1"));
+        t.setT0Port(QStringLiteral("8884"));
+        t.setT1Port(QStringLiteral("8884"));
+        t.setSrc(QStringLiteral("00"));
+        LYTConfig::initWithTariff(t);
+        auto* keypad = new ZCalculatorController(QStringLiteral("我要收款"));
+        fx->nav->pushViewController(keypad, false);
+        for (int d : {2, 0, 5, 8})
+            keypad->buttonAction(ZCalculatorController::kDigitTag + d);
+        keypad->buttonAction(ZCalculatorController::kConfirmTag);
+        QCOMPARE(g_reads.amounts, QStringList{QStringLiteral("000000002058")});
+        QCOMPARE(g_reads.starts, 1);
+        fx->verifyNothingLeft();
+    }
+
+    void the_driver_waiting_notice_is_the_dialog_delegate_s()
+    {
+        SaleUi::shared().showWaiting(QStringLiteral("正在后台通讯..."));
+        QCOMPARE(fx->lastAlert()->message(), QStringLiteral("正在后台通讯..."));
+        QCOMPARE(AlertDelegate::sharedInstance()->currentAlert(), fx->lastAlert());
+        AlertDelegate::sharedInstance()->hideSwipe();
+        QTRY_VERIFY(fx->alerts().isEmpty());
+    }
+
+    void the_signature_screen_hands_the_drawing_to_the_driver()
+    {
+        PurchaseProcess driver;
+        driver.setAmount(QStringLiteral("000000002058"));
+        ViewController* shown =
+            SaleUi::shared().presentSignature(QStringLiteral("000000002058"), QStringLiteral("6222021234567890"), &driver);
+        auto* screen = qobject_cast<ZSignatureController*>(shown);
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->isAppeared());
+        QVERIFY(fx->window->width() > fx->window->height());
+        QCOMPARE(AppDelegate::shared()->signatureVC(), screen);
+        screen->signView()->touchesBegan({{20, 20}});
+        screen->signView()->touchesMoved({{80, 60}, {140, 30}});
+        screen->signView()->touchesEnded();
+        screen->captureSign();
+        QCOMPARE(driver.numberOfSavePicture(), 1);
+        QCOMPARE(driver.image().size(), screen->signView()->size());
+        // The driver lifts the touch suspension as it starts the upload.
+        QVERIFY(!pos::isIgnoringInteractionEvents());
+    }
+};
+
+QTEST_MAIN(TstSaleJoin)
+#include "tst_sale_join.moc"
