@@ -18,6 +18,8 @@
 #include "SwipingCardViewController.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
+#include "Window.h"
+#include "ZAlertView.h"
 #include "ZCalculatorController.h"
 #include "ZSignView.h"
 #include "ZSignatureController.h"
@@ -131,6 +133,11 @@ void registerWalkthrough()
          }},
         {QStringLiteral("SwipingCardViewController"),
          [](ViewController*) {
+             // The demo has no reader connected: the prompt warned, the merchant closes it.
+             if (auto* w = Window::current())
+                 for (auto* alert : w->findChildren<ZAlertView*>())
+                     if (alert->isVisibleAlert() && alert->buttonAtIndex(0))
+                         alert->buttonAtIndex(0)->click();
              // What the reader does for a model without keypad once the card is read.
              auto* pad = new PasswordInputViewController(QStringLiteral("输入支付密码"));
              pad->setStrAmount(AlertDelegate::sharedInstance()->amount());
