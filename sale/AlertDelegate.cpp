@@ -6,6 +6,7 @@
 #include "PasswordInputViewController.h"
 #include "SaleHooks.h"
 #include "SaleLog.h"
+#include "SaleScreens.h"
 #include "SwipeInfo.h"
 #include "SwipingCardViewController.h"
 #include "ZAlertView.h"
@@ -136,14 +137,8 @@ void AlertDelegate::appInputPin(const QString&)
         m_pinPresenter(amountText);
         return;
     }
-    auto* nav = AppDelegate::shared()->zNaviController();
-    if (!nav)
-        return;
-    auto* pad = new PasswordInputViewController(QStringLiteral("输入支付密码"));
-    pad->setStrAmount(m_amount);
-    pad->setStrCardNumber(SwipDataCache::sharedSwipData()->strCurCardNo());
     QPointer<AlertDelegate> self(this);
-    pad->sendCallback([self](const QString& result) {
+    sale::pushPinPad(m_amount, SwipDataCache::sharedSwipData()->strCurCardNo(), [self](const QString& result) {
         if (!self)
             return;
         if (result == PasswordInputViewController::kCancel)
@@ -151,7 +146,6 @@ void AlertDelegate::appInputPin(const QString&)
         else
             self->inputOver(result);
     });
-    nav->pushViewController(pad, true);
 }
 
 void AlertDelegate::inputOver(const QString& pin)

@@ -164,6 +164,27 @@ void registerWalkthrough()
 }
 } // namespace
 
+void pushPinPad(const QString& amount, const QString& cardNo, std::function<void(const QString&)> result)
+{
+    auto* nav = AppDelegate::shared()->zNaviController();
+    if (!nav)
+        return;
+    auto* pad = new PasswordInputViewController(QStringLiteral("输入支付密码"));
+    pad->setStrAmount(amount);
+    pad->setStrCardNumber(cardNo);
+    pad->sendCallback(std::move(result));
+    nav->pushViewController(pad, true);
+}
+
+void reloadAmountScreen()
+{
+    auto* nav = AppDelegate::shared()->zNaviController();
+    if (!nav || nav->viewControllers().size() < 2)
+        return;
+    if (auto* keypad = qobject_cast<ZCalculatorController*>(nav->viewControllers().at(1)))
+        keypad->loadData();
+}
+
 void registerSaleScreens()
 {
     ScreenRegistry::registerScreen(QStringLiteral("ZCalculatorController"),

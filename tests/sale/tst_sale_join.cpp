@@ -5,6 +5,8 @@
 
 #include "AlertDelegate.h"
 #include "NavigationController.h"
+#include "PasswordInputViewController.h"
+#include "TitleBarView.h"
 #include "PurchaseProcess.h"
 #include "SaleScreens.h"
 #include "SaleUi.h"
@@ -120,6 +122,31 @@ private slots:
         QCOMPARE(driver.image().size(), screen->signView()->size());
         // The driver lifts the touch suspension as it starts the upload.
         QVERIFY(!pos::isIgnoringInteractionEvents());
+    }
+
+    void reader_layer_helpers_reach_the_keypad_and_the_pin_pad()
+    {
+        fx->readerConnected = false;
+        auto* keypad = new ZCalculatorController(QStringLiteral("我要收款"));
+        fx->nav->pushViewController(keypad, false);
+        QCOMPARE(keypad->titleBarView()->rightButton()->text(), QStringLiteral("设备连接"));
+        fx->readerConnected = true;
+        sale::reloadAmountScreen();
+        QCOMPARE(keypad->titleBarView()->rightButton()->text(), QStringLiteral("已连接"));
+
+        QStringList results;
+        sale::pushPinPad(QStringLiteral("000000002058"), QStringLiteral("6222021234567890"),
+                         [&results](const QString& r) { results << r; });
+        auto* pad = qobject_cast<PasswordInputViewController*>(fx->nav->topViewController());
+        QVERIFY(pad);
+        QCOMPARE(pad->title(), QStringLiteral("输入支付密码"));
+        for (int i = 0; i < 6; ++i)
+            pad->pressKeyboard(0);
+        pad->pressKeyboard(PasswordInputViewController::kOkTag);
+        QCOMPARE(results, QStringList{QString(6, QChar(u'0' + pad->keyboardValues().at(0)))});
+        // The pad at index 2 is no amount screen: nothing to refresh there.
+        fx->nav->popToRootViewControllerAnimated(false);
+        sale::reloadAmountScreen();
     }
 };
 
