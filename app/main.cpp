@@ -7,6 +7,7 @@
 #include "JNSwiperUtil.h"
 #include "SaleScreens.h"
 #include "SaleUi.h"
+#include "QDMSwiper.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
 #include "ZAlertView.h"
@@ -23,6 +24,7 @@ void wireLayers()
 {
     TransactionUi::installAppDefaults();
     SaleUi::installAppDefaults();
+    QDMSwiper::registerReaderType();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)
             ZUIAction::showDarkHUD();

@@ -1,5 +1,6 @@
 #include "AlertDelegate.h"
 #include "AppDelegate.h"
+#include "JNSwiperProcess.h"
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
 #include "NavigationController.h"
@@ -38,9 +39,57 @@ AlertDelegate* AlertDelegate::sharedInstance()
 
 bool AlertDelegate::exists() { return g_made; }
 
-CardReadSteps* AlertDelegate::steps() const
+void AlertDelegate::setProcess(JNSwiperProcess* process)
 {
-    return dynamic_cast<CardReadSteps*>(m_process.data());
+    m_process = process;
+}
+
+void AlertDelegate::stepsReswipe()
+{
+    if (auto* p = qobject_cast<JNSwiperProcess*>(m_process.data()))
+        p->reswipe();
+    else if (auto* s = dynamic_cast<CardReadSteps*>(m_process.data()))
+        s->reswipe();
+}
+
+void AlertDelegate::stepsCancel()
+{
+    if (auto* p = qobject_cast<JNSwiperProcess*>(m_process.data()))
+        p->cancel();
+    else if (auto* s = dynamic_cast<CardReadSteps*>(m_process.data()))
+        s->cancel();
+}
+
+void AlertDelegate::stepsPin(const QString& pin)
+{
+    if (auto* p = qobject_cast<JNSwiperProcess*>(m_process.data()))
+        p->appDidInputPin(pin);
+    else if (auto* s = dynamic_cast<CardReadSteps*>(m_process.data()))
+        s->appDidInputPin(pin);
+}
+
+bool AlertDelegate::stepsIsChip() const
+{
+    if (auto* p = qobject_cast<JNSwiperProcess*>(m_process.data()))
+        return p->swipeInfo() && p->swipeInfo()->isICMode();
+    if (auto* s = dynamic_cast<CardReadSteps*>(m_process.data()))
+        return s->isICMode();
+    return false;
+}
+
+void AlertDelegate::notifySwipe(JNSwiperProcess* process)
+{
+    notifySwipe(static_cast<QObject*>(process));
+}
+
+void AlertDelegate::notifyReSwipe(JNSwiperProcess* process, JNSwiperResultPtr result)
+{
+    notifyReSwipe(static_cast<QObject*>(process), result);
+}
+
+void AlertDelegate::notifyInputPin(JNSwiperProcess* process, bool appInput)
+{
+    notifyInputPin(static_cast<QObject*>(process), appInput);
 }
 
 int AlertDelegate::tagOf(const ZAlertView* alert)
@@ -150,14 +199,12 @@ void AlertDelegate::appInputPin(const QString&)
 
 void AlertDelegate::inputOver(const QString& pin)
 {
-    if (auto* s = steps())
-        s->appDidInputPin(pin.isEmpty() ? QString() : pin);
+    stepsPin(pin.isEmpty() ? QString() : pin);
 }
 
 void AlertDelegate::inputCancel()
 {
-    if (auto* s = steps())
-        s->cancel();
+    stepsCancel();
     m_process = nullptr;
     AppDelegate::shared()->goToMainTab();
 }
@@ -188,10 +235,9 @@ void AlertDelegate::alertViewClickedButtonAtIndex(ZAlertView* alert, int index)
             appInputPin(error);
             return;
         }
-        CardReadSteps* s = steps();
-        if (s)
-            s->appDidInputPin(alertText(alert));
-        if (s && s->isICMode())
+        const bool running = m_process;
+        stepsPin(alertText(alert));
+        if (running && stepsIsChip())
             showAlert(makeAlert(QStringLiteral("刷卡器"), QStringLiteral("正在进行IC卡交易...\n请勿拔卡！！！"), QString(),
                                 {}, false));
         return;
@@ -200,13 +246,11 @@ void AlertDelegate::alertViewClickedButtonAtIndex(ZAlertView* alert, int index)
         if (auto* field = alert->findChild<QLineEdit*>())
             field->clearFocus();
     } else if (tag == kReSwipeTag && index == 1) {
-        if (auto* s = steps())
-            s->reswipe();
-        notifySwipe(m_process);
+        stepsReswipe();
+        notifySwipe(m_process.data());
         return;
     }
-    if (auto* s = steps())
-        s->cancel();
+    stepsCancel();
     AppDelegate::shared()->goToMainTab();
 }
 

@@ -6,6 +6,7 @@
 // a new one closes the one before without running its button handling. Every
 // button but "重刷" cancels the running step machine and returns home.
 #include "JNSwiperFunction.h"
+#include "SaleScreenHooks.h"
 #include "ZAlertView.h"
 
 #include <QObject>
@@ -16,8 +17,9 @@
 
 class ZAlertView;
 class CardReadSteps;
+class JNSwiperProcess;
 
-class AlertDelegate : public QObject {
+class AlertDelegate : public QObject, public SwiperAlertDelegate {
     Q_OBJECT
 public:
     // Tags the button handling tells apart.
@@ -29,19 +31,24 @@ public:
     // connection from then on).
     static bool exists();
 
-    void setAmount(const QString& amount) { m_amount = amount; }
+    void setAmount(const QString& amount) override { m_amount = amount; }
     QString amount() const { return m_amount; }
-    // The running sale's step machine, held weakly; it must implement CardReadSteps.
+    // The running sale's step machine, held weakly: the reader layer's
+    // JNSwiperProcess, or any QObject that implements CardReadSteps.
+    void setProcess(JNSwiperProcess* process) override;
     void setProcess(QObject* process) { m_process = process; }
     QObject* process() const { return m_process; }
 
     void showAlert(ZAlertView* alert);
-    void hideSwipe();
-    void showWaiting(const QString& message);
-    void showAlertMsg(const QString& message);
+    void hideSwipe() override;
+    void showWaiting(const QString& message) override;
+    void showAlertMsg(const QString& message) override;
     ZAlertView* currentAlert() const { return m_currentAlert; }
 
     // Calls of the step machine.
+    void notifySwipe(JNSwiperProcess* process) override;
+    void notifyReSwipe(JNSwiperProcess* process, JNSwiperResultPtr result) override;
+    void notifyInputPin(JNSwiperProcess* process, bool appInput) override;
     void notifySwipe(QObject* process);
     void notifyReSwipe(QObject* process, const JNSwiperResultPtr& result);
     void notifyInputPin(QObject* process, bool appInput);
@@ -73,7 +80,11 @@ public:
 
 private:
     AlertDelegate();
-    CardReadSteps* steps() const;
+    // The running step machine's operations; nothing when there is none.
+    void stepsReswipe();
+    void stepsCancel();
+    void stepsPin(const QString& pin);
+    bool stepsIsChip() const;
     ZAlertView* makeAlert(const QString& title, const QString& message, const QString& cancel,
                           const QStringList& others, bool delegated, int tag = 0);
     QString m_amount;

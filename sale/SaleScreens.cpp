@@ -8,7 +8,10 @@
 #include "NavigationController.h"
 #include "InteractionEvents.h"
 #include "PasswordInputViewController.h"
+#include "JNSwiperProcess.h"
 #include "PurchaseProcess.h"
+#include "SaleScreenHooks.h"
+#include "SwipeInfo.h"
 #include "SaleHooks.h"
 #include "SaleUi.h"
 #include "SaleLog.h"
@@ -90,6 +93,120 @@ ViewController* presentSignature(const QString& amount, const QString& cardNo, P
     return screen;
 }
 
+// The reader layer's calls to the sale's dialog delegate. The delegate is made
+// on first use, so that its connection notices start with the first sale or
+// notice, not at start-up.
+class DialogsOnDemand : public SwiperAlertDelegate {
+public:
+    void setAmount(const QString& amount) override { AlertDelegate::sharedInstance()->setAmount(amount); }
+    void setProcess(JNSwiperProcess* process) override { AlertDelegate::sharedInstance()->setProcess(process); }
+    void notifySwipe(JNSwiperProcess* process) override { AlertDelegate::sharedInstance()->notifySwipe(process); }
+    void notifyReSwipe(JNSwiperProcess* process, JNSwiperResultPtr result) override
+    {
+        AlertDelegate::sharedInstance()->notifyReSwipe(process, std::move(result));
+    }
+    void notifyInputPin(JNSwiperProcess* process, bool appInput) override
+    {
+        AlertDelegate::sharedInstance()->notifyInputPin(process, appInput);
+    }
+    void showWaiting(const QString& message) override { AlertDelegate::sharedInstance()->showWaiting(message); }
+    void showAlertMsg(const QString& message) override { AlertDelegate::sharedInstance()->showAlertMsg(message); }
+    void hideSwipe() override
+    {
+        if (AlertDelegate::exists())
+            AlertDelegate::sharedInstance()->hideSwipe();
+    }
+};
+
+class PinPadScreen : public SwiperPinPad {
+public:
+    void present(const QString& title, const QString& amount, const QString& cardNumber,
+                 std::function<void(QString pin)> callback) override
+    {
+        pushPinPad(title, amount, cardNumber, [callback](const QString& result) {
+            if (callback)
+                callback(result);
+        });
+    }
+};
+
+class AmountScreen : public SwiperAmountScreen {
+public:
+    void loadData(ViewController* screen) override
+    {
+        if (auto* keypad = qobject_cast<ZCalculatorController*>(screen))
+            keypad->loadData();
+    }
+    void setReaderButtonTitle(ViewController* screen, const QString& title) override
+    {
+        if (auto* keypad = qobject_cast<ZCalculatorController*>(screen))
+            keypad->setReaderButtonTitle(title);
+    }
+};
+
+// The card side of a sale: the reader's step machine, its transaction
+// delegate the sale driver, its screen delegate the sale's dialog delegate.
+class ReaderCardRead : public QObject, public SaleCardRead, public JNSwiperProcessDelegate {
+public:
+    explicit ReaderCardRead(PurchaseProcess& driver)
+        : m_driver(&driver)
+    {
+    }
+    void start() override
+    {
+        delete m_process.data();
+        m_process = new JNSwiperProcess(this);
+        auto* dialogs = AlertDelegate::sharedInstance();
+        m_process->setDelegate(this);
+        m_process->setUiDelegate(dialogs);
+        m_process->setAmount(m_driver ? m_driver->amount() : QString());
+        dialogs->setAmount(m_process->amount());
+        dialogs->setProcess(m_process.data());
+        m_process->start();
+    }
+    void stop() override
+    {
+        if (m_process)
+            m_process->stop();
+    }
+    std::optional<bool> processDidGetSwipeInfo(JNSwiperProcess*, const SwipeInfoPtr& info) override
+    {
+        return m_driver ? std::optional<bool>(m_driver->processDidGetSwipeInfo(info)) : std::nullopt;
+    }
+    std::optional<bool> processWillBeginEncrypt(JNSwiperProcess*, const SwipeInfoPtr& info) override
+    {
+        return m_driver ? std::optional<bool>(m_driver->processWillBeginEncrypt(info)) : std::nullopt;
+    }
+    std::optional<bool> processWillCalMac(JNSwiperProcess*, const SwipeInfoPtr& info) override
+    {
+        return m_driver ? std::optional<bool>(m_driver->processWillCalMac(info)) : std::nullopt;
+    }
+    std::optional<bool> processWillGenXML(JNSwiperProcess*, const SwipeInfoPtr& info) override
+    {
+        return m_driver ? std::optional<bool>(m_driver->processWillGenXML(info)) : std::nullopt;
+    }
+    void processFinished(JNSwiperProcess*, JNSwiperResultPtr result) override
+    {
+        if (m_driver)
+            m_driver->processFinished(result);
+    }
+
+private:
+    QPointer<PurchaseProcess> m_driver;
+    QPointer<JNSwiperProcess> m_process;
+};
+
+void joinReaderLayer()
+{
+    static DialogsOnDemand dialogs;
+    static PinPadScreen pinPad;
+    static AmountScreen amountScreen;
+    SaleScreenHooks::setAlertDelegate(&dialogs);
+    SaleScreenHooks::setPinPad(&pinPad);
+    SaleScreenHooks::setAmountScreen(&amountScreen);
+    PurchaseProcess::setCardReadFactory([](PurchaseProcess& driver) { return std::make_unique<ReaderCardRead>(driver); });
+}
+
 void joinSaleDriver()
 {
     ZCalculatorController::setSaleDriverFactory([] { return std::make_shared<PurchaseDriver>(); });
@@ -129,7 +246,7 @@ void registerWalkthrough()
              // What the sale driver does once started: the card prompt for the amount.
              auto* dialogs = AlertDelegate::sharedInstance();
              dialogs->setAmount(ZCalculatorController::centsText(keypad->amountValue()));
-             dialogs->notifySwipe(nullptr);
+             dialogs->notifySwipe(static_cast<QObject*>(nullptr));
          }},
         {QStringLiteral("SwipingCardViewController"),
          [](ViewController*) {
@@ -166,10 +283,16 @@ void registerWalkthrough()
 
 void pushPinPad(const QString& amount, const QString& cardNo, std::function<void(const QString&)> result)
 {
+    pushPinPad(QStringLiteral("输入支付密码"), amount, cardNo, std::move(result));
+}
+
+void pushPinPad(const QString& title, const QString& amount, const QString& cardNo,
+                std::function<void(const QString&)> result)
+{
     auto* nav = AppDelegate::shared()->zNaviController();
     if (!nav)
         return;
-    auto* pad = new PasswordInputViewController(QStringLiteral("输入支付密码"));
+    auto* pad = new PasswordInputViewController(title);
     pad->setStrAmount(amount);
     pad->setStrCardNumber(cardNo);
     pad->sendCallback(std::move(result));
@@ -196,6 +319,7 @@ void registerSaleScreens()
             AlertDelegate::sharedInstance()->hideSwipe();
     };
     joinSaleDriver();
+    joinReaderLayer();
     registerWalkthrough();
 }
 

@@ -357,15 +357,27 @@ void ZCalculatorController::sendAmount(const QString& cents, const QString&)
     m_purcaseProcess->start();
 }
 
+namespace {
+void styleReaderButton(QPushButton* right, const QString& title, bool connected)
+{
+    right->setText(title);
+    right->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-size:15px}")
+                             .arg(connected ? QStringLiteral("rgb(0,161,65)") : QStringLiteral("white")));
+}
+} // namespace
+
+void ZCalculatorController::setReaderButtonTitle(const QString& title)
+{
+    if (auto* bar = titleBarView())
+        styleReaderButton(bar->rightButton(), title, false);
+}
+
 void ZCalculatorController::loadData()
 {
     const auto& ui = TransactionUi::shared();
     if (auto* bar = titleBarView()) {
-        QPushButton* right = bar->rightButton();
         const bool connected = ui.readerConnected();
-        right->setText(connected ? QStringLiteral("已连接") : QStringLiteral("设备连接"));
-        right->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-size:15px}")
-                                 .arg(connected ? QStringLiteral("rgb(0,161,65)") : QStringLiteral("white")));
+        styleReaderButton(bar->rightButton(), connected ? QStringLiteral("已连接") : QStringLiteral("设备连接"), connected);
     }
     if (!m_feeLabel)
         return;

@@ -39,6 +39,8 @@ public:
     void loadData();
     void rightButtonTouchEvent() override;
     void connectBluetooth();
+    // The reader went away: the title-bar button reads `title` in white.
+    void setReaderButtonTitle(const QString& title);
     bool textFieldShouldBeginEditing() const { return false; }
 
     // The amount in cents, read from the keyed digits (leading zeros included).

@@ -217,7 +217,7 @@ private slots:
 
     void alert_message_ok_without_a_sale_returns_home()
     {
-        dialogs()->setProcess(nullptr);
+        dialogs()->setProcess(static_cast<QObject*>(nullptr));
         fx->nav->pushViewController(new ViewController, false);
         dialogs()->showAlertMsg(QStringLiteral("自动连接设备失败 !"));
         QCOMPARE(fx->lastAlert()->title(), QStringLiteral("提示"));

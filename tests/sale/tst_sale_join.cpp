@@ -4,6 +4,8 @@
 #include "SaleFixture.h"
 
 #include "AlertDelegate.h"
+#include "JNSwiperProcess.h"
+#include "SaleScreenHooks.h"
 #include "NavigationController.h"
 #include "PasswordInputViewController.h"
 #include "TitleBarView.h"
@@ -50,18 +52,31 @@ class TstSaleJoin : public QObject {
     std::unique_ptr<SaleFixture> fx;
 
 private slots:
-    void initTestCase()
-    {
-        env = std::make_unique<TestEnv>();
-        PurchaseProcess::setCardReadFactory(
-            [](PurchaseProcess& p) { return std::make_unique<RecordingCardRead>(p); });
-    }
+    void initTestCase() { env = std::make_unique<TestEnv>(); }
     void init()
     {
         g_reads = {};
         fx = std::make_unique<SaleFixture>();
         SaleUi::shared().reset();
         sale::registerSaleScreens();
+    }
+    void useRecordingCardRead()
+    {
+        PurchaseProcess::setCardReadFactory(
+            [](PurchaseProcess& p) { return std::make_unique<RecordingCardRead>(p); });
+    }
+    void passAllChecks()
+    {
+        LYTCertificate::shareLYTCertificate()->setTotalData(QByteArray(394, ' '));
+        Tariff t;
+        t.setMerchantID(QStringLiteral("898310000000001"));
+        t.setTerminalID(QStringLiteral("10000001"));
+        t.setT0IP(QStringLiteral("127.0.0.1"));
+        t.setT1IP(QStringLiteral("127.0.0.1"));
+        t.setT0Port(QStringLiteral("8884"));
+        t.setT1Port(QStringLiteral("8884"));
+        t.setSrc(QStringLiteral("00"));
+        LYTConfig::initWithTariff(t);
     }
     void cleanup()
     {
@@ -74,16 +89,8 @@ private slots:
 
     void keypad_starts_the_engine_driver_with_twelve_digits()
     {
-        LYTCertificate::shareLYTCertificate()->setTotalData(QByteArray(394, ' '));
-        Tariff t;
-        t.setMerchantID(QStringLiteral("898310000000001"));
-        t.setTerminalID(QStringLiteral("10000001"));
-        t.setT0IP(QStringLiteral("127.0.0.1"));
-        t.setT1IP(QStringLiteral("127.0.0.1"));
-        t.setT0Port(QStringLiteral("8884"));
-        t.setT1Port(QStringLiteral("8884"));
-        t.setSrc(QStringLiteral("00"));
-        LYTConfig::initWithTariff(t);
+        useRecordingCardRead();
+        passAllChecks();
         auto* keypad = new ZCalculatorController(QStringLiteral("我要收款"));
         fx->nav->pushViewController(keypad, false);
         for (int d : {2, 0, 5, 8})
@@ -91,6 +98,43 @@ private slots:
         keypad->buttonAction(ZCalculatorController::kConfirmTag);
         QCOMPARE(g_reads.amounts, QStringList{QStringLiteral("000000002058")});
         QCOMPARE(g_reads.starts, 1);
+        fx->verifyNothingLeft();
+    }
+
+    void the_driver_s_card_read_is_the_reader_step_machine_with_the_dialog_delegate()
+    {
+        passAllChecks();
+        auto* keypad = new ZCalculatorController(QStringLiteral("我要收款"));
+        fx->nav->pushViewController(keypad, false);
+        for (int d : {1, 0, 0})
+            keypad->buttonAction(ZCalculatorController::kDigitTag + d);
+        keypad->buttonAction(ZCalculatorController::kConfirmTag);
+        auto* dialogs = AlertDelegate::sharedInstance();
+        QCOMPARE(dialogs->amount(), QStringLiteral("000000000100"));
+        auto* process = qobject_cast<JNSwiperProcess*>(dialogs->process());
+        QVERIFY(process);
+        QCOMPARE(process->amount(), QStringLiteral("000000000100"));
+        QCOMPARE(process->uiDelegate(), static_cast<SwiperAlertDelegate*>(dialogs));
+        // The reader layer's hooks reach the sale screens.
+        SaleScreenHooks::alertDelegate().showWaiting(QStringLiteral("正在后台通讯..."));
+        QCOMPARE(fx->lastAlert()->message(), QStringLiteral("正在后台通讯..."));
+        TransactionUi::shared().callHideSwipe();
+        QTRY_VERIFY(fx->alerts().isEmpty());
+        fx->readerConnected = false;
+        SaleScreenHooks::amountScreen().setReaderButtonTitle(keypad, QStringLiteral("设备连接"));
+        QCOMPARE(keypad->titleBarView()->rightButton()->text(), QStringLiteral("设备连接"));
+        fx->readerConnected = true;
+        SaleScreenHooks::amountScreen().loadData(keypad);
+        QCOMPARE(keypad->titleBarView()->rightButton()->text(), QStringLiteral("已连接"));
+        QString pin;
+        SaleScreenHooks::pinPad().present(QStringLiteral("输入支付密码"), QStringLiteral("000000000100"),
+                                          QStringLiteral("6222021234567890"), [&pin](QString r) { pin = r; });
+        auto* pad = qobject_cast<PasswordInputViewController*>(fx->nav->topViewController());
+        QVERIFY(pad);
+        for (int i = 0; i < 6; ++i)
+            pad->pressKeyboard(3);
+        pad->pressKeyboard(PasswordInputViewController::kOkTag);
+        QCOMPARE(pin, QString(6, QChar(u'0' + pad->keyboardValues().at(3))));
         fx->verifyNothingLeft();
     }
 
