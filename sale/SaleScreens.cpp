@@ -2,6 +2,7 @@
 #include "AlertDelegate.h"
 #include "AppDelegate.h"
 #include "AppSetup.h"
+#include "Dispatch.h"
 #include "FirstSheetViewController.h"
 #include "Gestures.h"
 #include "LoginController.h"
@@ -12,6 +13,7 @@
 #include "PurchaseProcess.h"
 #include "SaleScreenHooks.h"
 #include "SwipeInfo.h"
+#include "terminals/TerminalMgr.h"
 #include "SaleHooks.h"
 #include "SaleUi.h"
 #include "SaleLog.h"
@@ -205,6 +207,20 @@ void joinReaderLayer()
     SaleScreenHooks::setPinPad(&pinPad);
     SaleScreenHooks::setAmountScreen(&amountScreen);
     PurchaseProcess::setCardReadFactory([](PurchaseProcess& driver) { return std::make_unique<ReaderCardRead>(driver); });
+    // The PIN pad's issuer line: the terminal layer's card-BIN lookup, which
+    // shows its own failures.
+    PasswordInputViewController::setCardInfoLookup(
+        [](const QString& cardNo, std::function<void(int, const QString&, const QString&)> answer) {
+            auto* mgr = new TerminalMgr;
+            mgr->queryCardInfo(cardNo, [mgr, answer](int status, std::shared_ptr<CardInfo> info) {
+                if (status == 0 && info)
+                    answer(0, info->issName(), info->cardName());
+                else
+                    answer(status == 0 ? -2 : status, QString(), QString());
+                // Kept alive until its completion has run.
+                pos::dispatchMain([mgr] { delete mgr; });
+            });
+        });
 }
 
 void joinSaleDriver()
