@@ -126,6 +126,12 @@ bool ObjectContext::hasChanges() const
     return !m_inserted.isEmpty() || !m_deleted.isEmpty();
 }
 
+void ObjectContext::rollback()
+{
+    m_inserted.clear();
+    m_deleted.clear();
+}
+
 bool ObjectContext::save()
 {
     if (!hasChanges())

@@ -41,6 +41,8 @@ public:
     // Writes the staged changes in one transaction. false with lastError() on failure;
     // the staged changes are then kept.
     bool save();
+    // Drops the staged changes (after a failed save that must not be retried).
+    void rollback();
     QString lastError() const { return m_error; }
     QString filePath() const { return m_path; }
     bool openedOnDisk() const { return m_onDisk; }

@@ -11,11 +11,6 @@ AcquirerPeer::AcquirerPeer(QObject* parent)
     , m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &AcquirerPeer::onConnection);
-    // A fixed test answer: three key texts (32 hexadecimal digits of key and
-    // 8 of check value each) until the reader's key scheme provides real ones.
-    m_signInKeys = QStringLiteral("11111111111111111111111111111111" "82E13665"
-                                  "22222222222222222222222222222222" "00962B60"
-                                  "33333333333333333333333333333333" "ADC67D84");
 }
 
 AcquirerPeer::~AcquirerPeer() = default;
@@ -51,7 +46,7 @@ QByteArray AcquirerPeer::answerFor(const IsoMessage& request) const
     if (request.type == QLatin1String("0800")) {
         fields.insert(39, m_signInCode);
         if (m_signInCode == QLatin1String("00"))
-            fields.insert(48, m_signInKeys);
+            fields.insert(48, signInKeys());
     } else {
         fields.insert(39, QStringLiteral("00"));
     }

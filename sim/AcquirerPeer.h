@@ -3,6 +3,7 @@
 // length, TPDU, type, bitmap, fields) with the simulator's own reading, logs
 // them, and answers a sign-in (0800) with 0810 carrying a response code and
 // three working-key texts in field 48.
+#include "AcquirerKeys.h"
 #include "AcquirerPurchase.h"
 #include "IsoFrame.h"
 #include "IsoReplyScript.h"
@@ -33,9 +34,15 @@ public:
 
     // Field 39 of the sign-in answer ("00" approved).
     void setSignInResponseCode(const QString& code) { m_signInCode = code; }
-    // Field 48 of the sign-in answer: PIN, MAC and data key texts, 40 characters each.
+    // Field 48 of the sign-in answer: PIN, MAC and data key texts, 40 characters
+    // each. By default the keys of workingKeys() under the key scheme; a text
+    // set here is sent instead, as it is (a wrong check value, a short field).
     void setSignInKeys(const QString& field48) { m_signInKeys = field48; }
-    QString signInKeys() const { return m_signInKeys; }
+    void clearSignInKeys() { m_signInKeys.reset(); }
+    QString signInKeys() const { return m_signInKeys ? *m_signInKeys : m_keys.field48(); }
+    // The clear working keys the host issues at sign-in and checks sales with.
+    AcquirerKeys& workingKeys() { return m_keys; }
+    const AcquirerKeys& workingKeys() const { return m_keys; }
     // Every next answer is this body (framed with its true length), whatever was asked.
     void setCannedAnswer(const QByteArray& body) { m_canned = body; }
     void clearCannedAnswer() { m_canned.reset(); }
@@ -60,7 +67,8 @@ private:
 
     QTcpServer* m_server;
     QString m_signInCode = QStringLiteral("00");
-    QString m_signInKeys;
+    std::optional<QString> m_signInKeys;
+    AcquirerKeys m_keys;
     std::optional<QByteArray> m_canned;
     std::optional<int> m_announced;
     QList<ReplyScript> m_scripts;

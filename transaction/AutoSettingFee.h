@@ -1,0 +1,30 @@
+#pragma once
+// The automatic terminal set-up after a parameter download: the downloaded
+// record becomes the terminal configuration, sales go to the next-day
+// settlement host, the terminal signs in and loads its working keys, and the
+// record is stored as the one `DezevTariff` row together with the reader's
+// serial number ("csn"), for the amount screen's fee label.
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class SignProcess;
+
+class AutoSettingFee : public QObject {
+    Q_OBJECT
+public:
+    explicit AutoSettingFee(QObject* parent = nullptr);
+    ~AutoSettingFee() override;
+
+    // YES once the tariff is stored; NO when there is no downloaded record,
+    // the sign-in failed, or the store could not be written (the old row then
+    // stays as it was).
+    void autoSettingFeeWithCompleteBlock(std::function<void(bool)> complete);
+
+    SignProcess* signProc() const;
+
+private:
+    bool storeTariff();
+
+    QPointer<SignProcess> m_signProc;
+};
