@@ -5,6 +5,7 @@
 #include "FirstSheetViewController.h"
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
+#include "QDMSwiper.h"
 #include "SaleUi.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
@@ -21,6 +22,7 @@ namespace {
 void wireLayers()
 {
     TransactionUi::installAppDefaults();
+    QDMSwiper::registerReaderType();
     SaleUi::installAppDefaults();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)

@@ -1,5 +1,6 @@
 #include "BackendPeer.h"
 #include "BackendLogin.h"
+#include "BackendTerminals.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -12,6 +13,7 @@ BackendPeer::BackendPeer(QObject* parent)
 {
     // Operations of each area are added where that area's peer code lives.
     addLoginOperation(*this);
+    addTerminalOperations(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)

@@ -1,6 +1,7 @@
 #pragma once
 // The other web peers: picture host, re-confirmation host, card-BIN lookup and
 // the web-site host (HTTPS, version file). Each area adds its routes.
+#include "BackendTerminals.h"
 #include "RoutedPeer.h"
 
 #include <QJsonObject>
@@ -22,7 +23,7 @@ public:
 class CardBinPeer : public RoutedPeer {
     Q_OBJECT
 public:
-    explicit CardBinPeer(QObject* parent = nullptr) : RoutedPeer(QStringLiteral("hosts/cardbin"), parent) {}
+    explicit CardBinPeer(QObject* parent = nullptr) : RoutedPeer(QStringLiteral("hosts/cardbin"), parent) { addCardBinLookup(*this); }
 };
 
 class WebSitePeer : public RoutedPeer {

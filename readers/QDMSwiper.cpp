@@ -1,0 +1,676 @@
+#include "QDMSwiper.h"
+
+#include "JNSwiperService.h"
+#include "JNSwiperUtil.h"
+#include "LogManager.h"
+#include "ReadersLog.h"
+#include "SaleScreenHooks.h"
+#include "terminals/TerminalMgr.h"
+
+#include <AutoSettingFee.h>
+#include <SwipeInfo.h>
+#include <TransactionUi.h>
+#include <XiajiProcess.h>
+
+#include <AppDelegate.h>
+#include <ZUIAction.h>
+
+#include <Clock.h>
+#include <Log.h>
+#include <SecureBuffer.h>
+#include <Settings.h>
+
+#include <array>
+#include <limits>
+
+namespace {
+constexpr double kTick = 1.0;
+constexpr int kSearchTicks = 30;
+constexpr int kAutomaticTicks = 3;
+constexpr double kBindGap = 1.0;
+constexpr int kMaxMacBytes = 251;
+const QString kAutomatic = QStringLiteral("automaticConnect");
+const QString kHome = QStringLiteral("home");
+const QString kSavedReaderKey = QStringLiteral("Bluetooth");
+
+QString text(const QVariantMap& d, const char* key)
+{
+    return d.value(QString::fromLatin1(key)).toString();
+}
+} // namespace
+
+QDMSwiper* QDMSwiper::sharedInstance()
+{
+    // Made once and kept for the process.
+    static QDMSwiper* reader = new QDMSwiper;
+    return reader;
+}
+
+void QDMSwiper::registerReaderType()
+{
+    JNSwiperService::registerSwiperType(kSwiperType, [] { return static_cast<JNSwiper*>(sharedInstance()); });
+    // The engine closes the sale's reader dialog through the dialog delegate.
+    TransactionUi::shared().hideSwipe = [] { SaleScreenHooks::alertDelegate().hideSwipe(); };
+}
+
+QDMSwiper::QDMSwiper()
+    : JNSwiper(kCapability, QStringLiteral("QDMSwiper"))
+    , m_service(std::make_unique<QDMDeviceAPI>())
+{
+    m_service->setDelegate(this);
+}
+
+QDMSwiper::~QDMSwiper()
+{
+    m_service->setDelegate(nullptr);
+}
+
+void QDMSwiper::resetForTests()
+{
+    stopScanTimer();
+    std::lock_guard lock(m_stateMutex);
+    m_devicesArray.clear();
+    m_showDevices.clear();
+    m_fromDirection.clear();
+    m_connectCallback = nullptr;
+    m_onCompleteSettingFee = nullptr;
+    m_deviceUpdatedBlock = nullptr;
+    m_lastBindAttempt.reset();
+    m_searchHudPending = false;
+    m_swipeInfo.reset();
+}
+
+// ---- State ---------------------------------------------------------------------
+
+bool QDMSwiper::isConnected()
+{
+    return m_service->isConnected();
+}
+
+QString QDMSwiper::fromDirection() const { std::lock_guard lock(m_stateMutex); return m_fromDirection; }
+QList<pos::ble::Peripheral> QDMSwiper::showDevices() const { std::lock_guard lock(m_stateMutex); return m_showDevices; }
+QString QDMSwiper::deviceName() const { std::lock_guard lock(m_stateMutex); return m_deviceName; }
+QString QDMSwiper::amount() const { std::lock_guard lock(m_stateMutex); return m_amount; }
+XiajiProcess* QDMSwiper::xjProc() const { return m_xjProc.data(); }
+AutoSettingFee* QDMSwiper::autoFee() const { return m_autoFee.data(); }
+
+bool QDMSwiper::isReaderName(const QString& name)
+{
+    return !name.isEmpty() && (name.contains(QLatin1String("zt")) || name.contains(QLatin1String("ZT")));
+}
+
+int QDMSwiper::intValue(const QString& text)
+{
+    // The leading number, as a text's integer value reads: blanks, a sign, digits.
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    qint64 v = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && v < (qint64(1) << 31))
+        v = v * 10 + (text[i++].unicode() - u'0');
+    v = std::min<qint64>(v, std::numeric_limits<int>::max());
+    return int(negative ? -v : v);
+}
+
+void QDMSwiper::setDeviceUpdatedBlock(DeviceUpdatedBlock block)
+{
+    m_deviceUpdatedBlock = std::move(block);
+}
+
+ViewController* QDMSwiper::amountScreen() const
+{
+    auto* nav = AppDelegate::shared()->zNaviController();
+    if (!nav)
+        return nullptr;
+    const auto screens = nav->viewControllers();
+    return screens.size() >= 2 ? screens.at(1) : nullptr;
+}
+
+// ---- Search ------------------------------------------------------------------------
+
+void QDMSwiper::connect(JNSwiperCompletion complete, const QString& fromDirection)
+{
+    startSearch(fromDirection, std::move(complete), false);
+}
+
+void QDMSwiper::automaticConnect(JNSwiperCompletion complete)
+{
+    SaleScreenHooks::alertDelegate().showWaiting(QStringLiteral("正在自动检测蓝牙设备..."));
+    startSearch(kAutomatic, std::move(complete), true);
+}
+
+void QDMSwiper::startSearch(const QString& direction, JNSwiperCompletion complete, bool automatic)
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_fromDirection = direction;
+        m_devicesArray.clear();
+        m_showDevices.clear();
+    }
+    setCsn(QString());
+    m_connectCallback = std::move(complete);
+    // The selection screen shows the busy indicator for the search; the search
+    // hides it once, whichever way it ends.
+    m_searchHudPending = true;
+    if (!automatic)
+        searchDevice();
+    m_timesOfCheck = 0;
+    stopScanTimer();
+    m_scanTimer = new QTimer(this);
+    m_scanTimer->setInterval(int(pos::Clock::instance().toRealMs(kTick)));
+    QObject::connect(m_scanTimer, &QTimer::timeout, this, automatic ? &QDMSwiper::timerAction : &QDMSwiper::checkDevices);
+    m_scanTimer->start();
+}
+
+void QDMSwiper::stopScanTimer()
+{
+    if (m_scanTimer) {
+        m_scanTimer->stop();
+        m_scanTimer->deleteLater();
+    }
+    m_scanTimer.clear();
+}
+
+void QDMSwiper::dismissSearchHud()
+{
+    if (!m_searchHudPending)
+        return;
+    m_searchHudPending = false;
+    ZUIAction::dismissHUD();
+}
+
+void QDMSwiper::searchDevice()
+{
+    swiperQueue().async([this] {
+        // Also keeps the link's scan running.
+        QList<pos::ble::Peripheral> found = m_service->selectDevice(2);
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_devicesArray = found;
+        }
+        discoverDevice(std::move(found));
+    });
+}
+
+void QDMSwiper::discoverDevice(QList<pos::ble::Peripheral> found)
+{
+    swiperQueue().async([this, found = std::move(found)]() mutable {
+        for (qsizetype i = found.size() - 1; i >= 0; --i)
+            if (!isReaderName(found.at(i).name))
+                found.removeAt(i);
+        QString direction;
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_devicesArray = found;
+            bool changed = found.size() != m_showDevices.size();
+            for (const auto& p : found)
+                changed = changed || !m_showDevices.contains(p);
+            if (!changed)
+                return;
+            m_showDevices = found;
+            direction = m_fromDirection;
+        }
+        QPointer<QDMSwiper> self(this);
+        pos::dispatchMain([self, direction] {
+            if (!self)
+                return;
+            if (direction == kAutomatic)
+                self->matchSavedReader();
+            else
+                self->notifyDeviceListUpdated();
+        });
+    });
+}
+
+void QDMSwiper::notifyDeviceListUpdated()
+{
+    dismissSearchHud();
+    if (m_deviceUpdatedBlock)
+        m_deviceUpdatedBlock(showDevices());
+}
+
+void QDMSwiper::checkDevices()
+{
+    JNSwiper* current = JNSwiperService::sharedInstance()->currentSwiper();
+    if (current && current->isConnected()) {
+        dismissSearchHud();
+        stopScanTimer();
+        return;
+    }
+    ++m_timesOfCheck;
+    if (m_timesOfCheck != kSearchTicks || !showDevices().isEmpty()) {
+        searchDevice();
+        return;
+    }
+    dismissSearchHud();
+    stopScanTimer();
+}
+
+void QDMSwiper::timerAction()
+{
+    auto& alerts = SaleScreenHooks::alertDelegate();
+    if (isConnected()) {
+        dismissSearchHud();
+        alerts.hideSwipe();
+        stopScanTimer();
+        return;
+    }
+    ++m_timesOfCheck;
+    if (m_timesOfCheck < kAutomaticTicks) {
+        searchDevice();
+        return;
+    }
+    dismissSearchHud();
+    stopScanTimer();
+    alerts.hideSwipe();
+    alerts.showAlertMsg(QStringLiteral("自动连接设备失败 !"));
+    m_service->disconnectDevice();
+}
+
+void QDMSwiper::matchSavedReader()
+{
+    const QString saved = pos::Settings::shared().string(kSavedReaderKey);
+    if (saved.isEmpty())
+        return;
+    for (const auto& p : showDevices()) {
+        if (p.identifier != saved)
+            continue;
+        stopScanTimer();
+        if (auto* o = connectObserver())
+            o->connectStateChanged(3);
+        connectOperation(p, m_connectCallback);
+        return;
+    }
+}
+
+// ---- Connect -------------------------------------------------------------------------
+
+void QDMSwiper::connectOperation(const pos::ble::Peripheral& peripheral, JNSwiperCompletion complete)
+{
+    doOperation([this, peripheral]() -> JNSwiperResultPtr {
+        beginOperation(OpKind::Connect);
+        if (!m_service->connectDevice(peripheral))
+            return JNSwiperResult::failResultWithCode(JNSwiperResultFail);
+        QString direction;
+        {
+            std::lock_guard lock(m_stateMutex);
+            m_deviceName = peripheral.name;
+            direction = m_fromDirection;
+        }
+        if (direction == kHome)
+            pos::Settings::shared().setValue(kSavedReaderKey, peripheral.identifier);
+        return nullptr; // open until the serial number comes
+    }, std::move(complete));
+}
+
+void QDMSwiper::connectDevice(const pos::ble::Peripheral& peripheral, JNSwiperCompletion complete)
+{
+    if (auto* o = connectObserver())
+        o->connectStateChanged(3);
+    connectOperation(peripheral, std::move(complete));
+}
+
+void QDMSwiper::connectDevice(const pos::ble::Peripheral& peripheral, std::function<void(bool)> onCompleteSettingFee)
+{
+    if (hasOperation()) {
+        // Another connection or card read holds the reader: this one cannot start.
+        if (onCompleteSettingFee)
+            onCompleteSettingFee(false);
+        return;
+    }
+    ZUIAction::showDarkHUD(QStringLiteral("正在连接%1").arg(peripheral.name));
+    m_onCompleteSettingFee = std::move(onCompleteSettingFee);
+    if (auto* o = connectObserver())
+        o->connectStateChanged(3);
+    QPointer<QDMSwiper> self(this);
+    connectOperation(peripheral, [self](JNSwiperResultPtr r) {
+        ZUIAction::dismissHUD();
+        if (!self || (r && r->isSuccess()))
+            return;
+        // A refused link or a reader that never told its serial number: the
+        // set-up cannot run, and the caller hears so.
+        qCInfo(lcReaders) << "reader connection failed, code" << (r ? r->code() : 0);
+        if (r && r->code() != JNSwiperResultBusy)
+            self->disconnect();
+        self->reportSetup(false);
+    });
+}
+
+void QDMSwiper::onConnectedDevice(bool)
+{
+    m_service->getDeviceSN();
+    setDeviceType(m_service->getDeviceType());
+}
+
+void QDMSwiper::onReceiveDeviceSN(const QString& sn)
+{
+    if (sn.isEmpty()) {
+        finish(OpKind::Connect, JNSwiperResult::failResult(QVariant()));
+        return;
+    }
+    setCsn(sn);
+    setName(deviceName());
+    finish(OpKind::Connect, JNSwiperResult::successResult(sn));
+    if (ViewController* screen = amountScreen())
+        SaleScreenHooks::amountScreen().loadData(screen);
+    TryToBindTerminal(sn, pos::Settings::shared().string(QStringLiteral("mobile")));
+}
+
+void QDMSwiper::disconnect()
+{
+    if (ViewController* screen = amountScreen())
+        SaleScreenHooks::amountScreen().setReaderButtonTitle(screen, QStringLiteral("设备连接"));
+    JNSwiper::disconnect();
+    swiperQueue().async([this] { m_service->disconnectDevice(); });
+}
+
+void QDMSwiper::onDisconnectedDevice(bool)
+{
+    if (!csn().isEmpty())
+        if (auto* o = connectObserver())
+            o->connectStateChanged(2);
+    disconnected();
+}
+
+// ---- Terminal set-up ------------------------------------------------------------------
+
+void QDMSwiper::TryToBindTerminal(const QString& serial, const QString& tel)
+{
+    const double now = pos::Clock::instance().monotonicSeconds();
+    const std::optional<double> last = m_lastBindAttempt;
+    m_lastBindAttempt = now;
+    if (last && now - *last < kBindGap) {
+        qCInfo(lcReaders) << "second serial number within a second: no second set-up";
+        return;
+    }
+    ZUIAction::showDarkHUD(QStringLiteral("设备绑定准备中..."));
+    m_terminalMgr = std::make_shared<TerminalMgr>();
+    QPointer<QDMSwiper> self(this);
+    m_terminalMgr->isTerminal(serial, tel, [self, serial, tel](bool bound) {
+        ZUIAction::dismissHUD();
+        if (!self)
+            return;
+        if (bound) {
+            self->startDownload();
+            return;
+        }
+        ZUIAction::showDarkHUD(QStringLiteral("正在绑定设备..."));
+        self->m_terminalMgr = std::make_shared<TerminalMgr>();
+        self->m_terminalMgr->addTerminal(serial, tel, [self](int status) {
+            ZUIAction::dismissHUD();
+            if (!self)
+                return;
+            if (status != 0) {
+                self->setupFailed();
+                return;
+            }
+            self->startDownload();
+        });
+    });
+}
+
+void QDMSwiper::startDownload()
+{
+    ZUIAction::showDarkHUD(QStringLiteral("正在下载参数..."));
+    delete m_xjProc.data();
+    m_xjProc = new XiajiProcess(this);
+    QPointer<QDMSwiper> self(this);
+    m_xjProc->start([self](bool ok) {
+        if (self)
+            self->downloadFinished(ok);
+    });
+}
+
+void QDMSwiper::downloadFinished(bool ok)
+{
+    ZUIAction::dismissHUD();
+    if (!ok) {
+        setupFailed();
+        return;
+    }
+    ZUIAction::showDarkHUD(QStringLiteral("正在设置费率..."));
+    delete m_autoFee.data();
+    m_autoFee = new AutoSettingFee(this);
+    QPointer<QDMSwiper> self(this);
+    m_autoFee->autoSettingFeeWithCompleteBlock([self](bool ok) {
+        if (self)
+            self->tariffFinished(ok);
+    });
+}
+
+void QDMSwiper::tariffFinished(bool ok)
+{
+    ZUIAction::dismissHUD();
+    if (!ok)
+        disconnect();
+    reportSetup(ok);
+}
+
+void QDMSwiper::setupFailed()
+{
+    disconnect();
+    reportSetup(false);
+}
+
+void QDMSwiper::reportSetup(bool ok)
+{
+    if (m_onCompleteSettingFee) {
+        auto f = m_onCompleteSettingFee;
+        f(ok);
+    }
+}
+
+// ---- Operations ---------------------------------------------------------------------------
+
+void QDMSwiper::beginOperation(OpKind kind)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_op = currentOperation();
+    m_opKind = kind;
+}
+
+void QDMSwiper::finish(OpKind kind, JNSwiperResultPtr result)
+{
+    quint64 op = 0;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_opKind != kind)
+            return; // a late answer of another kind of operation
+        op = m_op;
+    }
+    operationFinishedWithResult(std::move(result), op);
+}
+
+void QDMSwiper::swipe(const QString& amount, JNSwiperCompletion complete)
+{
+    resetFactor();
+    SwipDataCache::sharedSwipData()->cardReadStarted();
+    doOperation([this, amount]() -> JNSwiperResultPtr {
+        beginOperation(OpKind::CardRead);
+        m_service->readCard(intValue(amount), factor(), amount.isEmpty() ? 49 : 0, deviceType());
+        std::lock_guard lock(m_stateMutex);
+        m_amount = amount;
+        return nullptr;
+    }, std::move(complete));
+}
+
+void QDMSwiper::onUpdateTransactionResult(const QVariantMap& d)
+{
+    const QString cardNumber = text(d, "cardNumber");
+    SwipDataCache::sharedSwipData()->setStrCurCardNo(cardNumber);
+    if (intValue(text(d, "errorCode")) != 0) {
+        finish(OpKind::CardRead, JNSwiperResult::failResultWithMsg(text(d, "errorDescription")));
+        return;
+    }
+    quint64 op = 0;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_opKind != OpKind::CardRead || m_op != currentOperation())
+            return; // the read ended meanwhile (time-out, cancel, lost link)
+        op = m_op;
+    }
+    auto info = std::make_shared<SwipeInfo>();
+    info->setPlainAccount(cardNumber);
+    info->setEncTrack2(text(d, "encTrack2"));
+    info->setServiceCode(text(d, "serviceCode"));
+    info->setPlainExpireDate(text(d, "validDate"));
+    info->setDcData(text(d, "icData"));
+    info->setPlainAmount(amount());
+    if (!info->dcData().isEmpty()) {
+        info->setIcMode(true);
+        info->setIcNumber(QString::asprintf("%03d", intValue(text(d, "cardSeqNum"))));
+        info->setEncTrack2(text(d, "encTrack2Ex"));
+    }
+    m_swipeInfo = info;
+    qCInfo(lcReaders) << "card read" << pos::maskPan(cardNumber) << (info->isICMode() ? "chip" : "stripe");
+
+    if (deviceType() == 2) {
+        auto handedOver = std::make_shared<bool>(false);
+        QPointer<QDMSwiper> self(this);
+        SaleScreenHooks::pinPad().present(QStringLiteral("输入支付密码"), amount(), cardNumber,
+            [self, op, handedOver](QString pin) {
+                if (self)
+                    self->pinEntered(op, handedOver, std::move(pin));
+                else
+                    pos::secureWipe(pin);
+            });
+        return;
+    }
+    const QString pinBlock = text(d, "pin");
+    auto mgr = std::make_shared<TerminalMgr>();
+    QPointer<QDMSwiper> self(this);
+    mgr->queryCardInfo(cardNumber, [self, mgr, info, pinBlock, op](int, std::shared_ptr<CardInfo>) {
+        if (!self)
+            return;
+        info->setEncPin(pinBlock);
+        self->operationFinishedWithResult(JNSwiperResult::successResult(QVariant::fromValue(info)), op);
+    });
+}
+
+void QDMSwiper::pinEntered(quint64 op, std::shared_ptr<bool> handedOver, QString pin)
+{
+    // One hand-over per card read; the clear digits are wiped once passed on.
+    if (*handedOver || currentOperation() != op) {
+        pos::secureWipe(pin);
+        return;
+    }
+    *handedOver = true;
+    if (pin == QLatin1String("cancel")) {
+        cancel();
+        cancelOperation();
+        return;
+    }
+    if (pin == QStringLiteral("无密码")) {
+        if (m_swipeInfo)
+            m_swipeInfo->setEncPin(QStringLiteral(""));
+        operationFinishedWithResult(JNSwiperResult::successResult(QVariant::fromValue(m_swipeInfo)), op);
+        return;
+    }
+    m_service->requestPIN(pin);
+    pos::secureWipe(pin);
+}
+
+void QDMSwiper::onGetPinBlock(const QVariantMap& r)
+{
+    if (intValue(text(r, "errorCode")) != 0) {
+        finish(OpKind::CardRead, JNSwiperResult::failResultWithMsg(text(r, "errorDescription")));
+        return;
+    }
+    if (m_swipeInfo)
+        m_swipeInfo->setEncPin(text(r, "pin"));
+    finish(OpKind::CardRead, JNSwiperResult::successResult(QVariant::fromValue(m_swipeInfo)));
+}
+
+void QDMSwiper::encryptMac(const QString& macInput, JNSwiperCompletion complete)
+{
+    doOperation([this, macInput]() -> JNSwiperResultPtr {
+        beginOperation(OpKind::Mac);
+        const QByteArray bytes = JNSwiperUtil::hexDecode(macInput);
+        // A text that is no hexadecimal, or longer than one MAC command holds,
+        // is refused here rather than left to the time-out.
+        if (bytes.isEmpty() || bytes.size() > kMaxMacBytes)
+            return JNSwiperResult::failResultWithMsg(QStringLiteral("MAC input of %1 bytes").arg(bytes.size()));
+        m_service->getMacWithMKIndex(0, bytes);
+        return nullptr;
+    }, std::move(complete));
+}
+
+void QDMSwiper::onUPdateMac(const QByteArray& mac)
+{
+    finish(OpKind::Mac, JNSwiperResult::successResult(JNSwiperUtil::hexEncode(mac).left(8)));
+}
+
+void QDMSwiper::loadWorkKey(const QString& dataKey, const QString& pinKey, const QString& macKey, JNSwiperCompletion complete)
+{
+    // The key texts are held only as long as the command needs them.
+    auto keys = std::make_shared<std::array<pos::SecureBuffer, 3>>();
+    (*keys)[0] = pos::SecureBuffer::fromBytes(JNSwiperUtil::hexDecode(dataKey));
+    (*keys)[1] = pos::SecureBuffer::fromBytes(JNSwiperUtil::hexDecode(pinKey));
+    (*keys)[2] = pos::SecureBuffer::fromBytes(JNSwiperUtil::hexDecode(macKey));
+    doOperation([this, keys]() -> JNSwiperResultPtr {
+        beginOperation(OpKind::Keys);
+        auto bytes = [](const pos::SecureBuffer& b) {
+            return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+        };
+        QByteArray d = bytes((*keys)[0]), p = bytes((*keys)[1]), m = bytes((*keys)[2]);
+        for (auto& k : *keys)
+            k.clear();
+        m_service->setWorkingKey(d, p, m);
+        pos::secureWipe(d);
+        pos::secureWipe(p);
+        pos::secureWipe(m);
+        return nullptr;
+    }, std::move(complete));
+}
+
+void QDMSwiper::onUpdateWorkingKeyResult(bool dataKey, bool pinKey, bool macKey)
+{
+    if (dataKey && pinKey && macKey)
+        finish(OpKind::Keys, JNSwiperResult::successResult(QVariant()));
+    else
+        finish(OpKind::Keys, JNSwiperResult::failResult(QVariant()));
+}
+
+void QDMSwiper::secondIssuance(const QString& issuerAnswer, JNSwiperCompletion complete)
+{
+    doOperation([this, issuerAnswer]() -> JNSwiperResultPtr {
+        beginOperation(OpKind::Online);
+        // The command carries 14 bytes: a shorter answer is zero-filled, never over-read.
+        QByteArray data = issuerAnswer.toLatin1().left(14);
+        data.append(QByteArray(14 - data.size(), '\0'));
+        m_service->transferOnlineProcessResult(reinterpret_cast<const uint8_t*>(data.constData()));
+        return nullptr;
+    }, std::move(complete));
+}
+
+void QDMSwiper::onReceiveTransferOnlineProcess(bool done)
+{
+    finish(OpKind::Online, done ? JNSwiperResult::successResult(QVariant()) : JNSwiperResult::failResult(QVariant()));
+}
+
+void QDMSwiper::stopPBOC()
+{
+    m_service->confirmTransaction();
+}
+
+void QDMSwiper::cancel()
+{
+    m_service->cancel();
+}
+
+namespace {
+void notOffered(JNSwiperCompletion complete)
+{
+    if (complete)
+        pos::dispatchMain([complete] { complete(JNSwiperResult::failResultWithMsg(QStringLiteral("not supported by this reader"))); });
+}
+} // namespace
+
+void QDMSwiper::encryptKeyData(const QString&, JNSwiperCompletion complete) { notOffered(std::move(complete)); }
+void QDMSwiper::encryptPin(const QString&, JNSwiperCompletion complete) { notOffered(std::move(complete)); }
+void QDMSwiper::encryptAmount(const QString&, JNSwiperCompletion complete) { notOffered(std::move(complete)); }
+void QDMSwiper::emv(const std::shared_ptr<SwipeInfo>&, JNSwiperCompletion complete) { notOffered(std::move(complete)); }
+void QDMSwiper::inputPinWithAmount(const QString&, JNSwiperCompletion complete) { notOffered(std::move(complete)); }

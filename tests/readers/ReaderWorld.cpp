@@ -1,0 +1,205 @@
+#include "ReaderWorld.h"
+
+#include <JNSwiperService.h>
+#include <ReaderPort.h>
+#include <ReaderPeripheral.h>
+#include <SimHost.h>
+#include <TransactionUi.h>
+
+#include <AppDelegate.h>
+#include <DefaultMessage.h>
+#include <PopupAction.h>
+#include <PopupViewController.h>
+#include <SignNavController.h>
+#include <ZBaseViewController.h>
+
+#include <AppleDeviceInterface.h>
+#include <Clock.h>
+#include <Settings.h>
+#include <Window.h>
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+QJsonObject remoteControl(quint16 port, const QString& verb, const QJsonObject& args)
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!s.waitForConnected(5000))
+        return {{QStringLiteral("error"), QStringLiteral("no control connection")}};
+    s.write("SIM " + verb.toUtf8() + ' ' + QJsonDocument(args).toJson(QJsonDocument::Compact) + '\n');
+    QByteArray rx;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        s.waitForReadyRead(50);
+        rx += s.readAll();
+        int nl;
+        while ((nl = rx.indexOf('\n')) >= 0) {
+            const QByteArray l = rx.left(nl);
+            rx.remove(0, nl + 1);
+            if (l.startsWith("SIMOK "))
+                return QJsonDocument::fromJson(l.mid(6)).object();
+            if (l.startsWith("SIMERR"))
+                return {{QStringLiteral("error"), QString::fromUtf8(l.mid(7))}};
+        }
+    }
+    return {{QStringLiteral("error"), QStringLiteral("no answer")}};
+}
+} // namespace
+
+ReaderWorld::ReaderWorld(bool remote)
+    : m_env(kScale)
+{
+    auto& s = pos::Settings::shared();
+    s.setValue(QStringLiteral("device/systemVersion"), QStringLiteral("17.0"));
+    s.setValue(QStringLiteral("device/bluetooth"), QStringLiteral("sim"));
+    s.setValue(QStringLiteral("mobile"), kMobile);
+    if (remote) {
+        if (!startProcess())
+            return;
+    } else {
+        m_env.startSim();
+    }
+    reader(QStringLiteral("config"), {{QStringLiteral("timeScale"), kScale}});
+
+    DefaultMessage::shareDefaultMessage()->setShopperid(QStringLiteral("100000000000001"));
+    TransactionUi::installAppDefaults();
+    QDMSwiper::registerReaderType();
+
+    m_window = std::make_unique<Window>();
+    auto* home = new ZBaseViewController();
+    m_nav = new SignNavController(home);
+    m_window->setRootViewController(m_nav);
+    m_window->makeKeyAndVisible();
+    AppDelegate::shared()->setZNaviController(m_nav);
+}
+
+ReaderWorld::~ReaderWorld()
+{
+    QDMSwiper::sharedInstance()->setDeviceUpdatedBlock(nullptr);
+    JNSwiperService::sharedInstance()->disConnectSwiper();
+    QDMSwiper::sharedInstance()->resetForTests();
+    JNSwiperService::resetForTests();
+    AppDelegate::shared()->setZNaviController(nullptr);
+    m_window.reset();
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+    }
+}
+
+bool ReaderWorld::startProcess()
+{
+    // As scripts/demo starts it: the app's settings file names the ports (0: any free one).
+    const QString exe = qEnvironmentVariable("POS_BUILD_DIR") + QStringLiteral("/pos-sim");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("POS_TIME_SCALE"), QString::number(kScale));
+    env.insert(QStringLiteral("POS_SETTINGS"), m_env.settingsFile());
+    m_process.setProcessEnvironment(env);
+    pos::Settings::shared().synchronize();
+    m_process.start(exe, {QStringLiteral("--settings"), m_env.settingsFile()});
+    if (!m_process.waitForStarted(5000)) {
+        m_error = QStringLiteral("cannot start %1").arg(exe);
+        return false;
+    }
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("pos-sim ready") && t.elapsed() < 10000) {
+        m_process.waitForReadyRead(100);
+        out += m_process.readAllStandardOutput();
+    }
+    if (!out.contains("pos-sim ready")) {
+        m_error = QStringLiteral("pos-sim did not get ready: %1").arg(QString::fromUtf8(m_process.readAllStandardError()));
+        return false;
+    }
+    auto& s = pos::Settings::shared();
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2 && (parts[0].startsWith("hosts/") || parts[0].startsWith("device/")))
+            s.setValue(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
+    }
+    // The web-site host's certificate names localhost.
+    const QString site = s.string(QStringLiteral("hosts/website"));
+    s.setValue(QStringLiteral("hosts/website"), QString(site).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")));
+    return true;
+}
+
+QJsonObject ReaderWorld::reader(const QString& verb, const QJsonObject& args)
+{
+    if (m_process.state() == QProcess::Running) {
+        const QString address = pos::Settings::shared().string(QStringLiteral("device/bluetoothReader"));
+        return remoteControl(quint16(address.section(QLatin1Char(':'), -1).toUInt()), verb, args);
+    }
+    auto* port = m_env.sim() ? m_env.sim()->peerOf<sim::ReaderPort>() : nullptr;
+    return port ? port->reader()->control(verb, args) : QJsonObject{{QStringLiteral("error"), QStringLiteral("no reader")}};
+}
+
+QStringList ReaderWorld::readerCommands()
+{
+    QStringList out;
+    for (const auto& v : reader(QStringLiteral("log")).value(QStringLiteral("commands")).toArray())
+        out << v.toString();
+    return out;
+}
+
+pos::ble::Peripheral ReaderWorld::search()
+{
+    auto* q = QDMSwiper::sharedInstance();
+    QList<pos::ble::Peripheral> listed;
+    q->setDeviceUpdatedBlock([&listed](const QList<pos::ble::Peripheral>& l) { listed = l; });
+    auto* service = JNSwiperService::sharedInstance();
+    service->reloadSwiper(1);
+    service->setFromDirection(QString());
+    service->connectSwiper([](JNSwiperResultPtr) {});
+    QTest::qWaitFor([&] { return !listed.isEmpty(); }, 10000);
+    q->setDeviceUpdatedBlock(nullptr);
+    return listed.isEmpty() ? pos::ble::Peripheral() : listed.first();
+}
+
+int ReaderWorld::connectAndSetUp(const pos::ble::Peripheral& p)
+{
+    QList<bool> got;
+    QDMSwiper::sharedInstance()->connectDevice(p, [&got](bool ok) { got << ok; });
+    QTest::qWaitFor([&] { return !got.isEmpty(); }, 30000);
+    QTest::qWait(50); // a second call would land now
+    if (got.size() != 1)
+        return -1;
+    return got.first() ? 1 : 0;
+}
+
+bool ReaderWorld::connectReader(const QString& productNumber)
+{
+    if (!productNumber.isEmpty())
+        reader(QStringLiteral("config"), {{QStringLiteral("productNumber"), productNumber}});
+    // The whole set-up runs: no operation of it is left to meet the test's.
+    const auto p = search();
+    return !p.isNull() && connectAndSetUp(p) == 1;
+}
+
+void ReaderWorld::disconnectReader()
+{
+    auto* q = QDMSwiper::sharedInstance();
+    q->disconnect();
+    QTest::qWaitFor([&] { return !q->isConnected(); }, 5000);
+    // The link's own follow-up stops the scan a little later.
+    QTest::qWait(int(pos::Clock::instance().toRealMs(0.7)));
+}
+
+QString ReaderWorld::takeBox()
+{
+    QCoreApplication::processEvents();
+    auto* box = qobject_cast<PopupViewController*>(PopupAction::defaultPopupAction()->alert());
+    if (!box || !box->presentingViewController())
+        return {};
+    const QString text = box->titleString() + QLatin1Char('|') + box->message() + QLatin1Char('|') + box->ok();
+    PopupAction::defaultPopupAction()->dismissPopupView();
+    QTest::qWaitFor([&] { return !PopupAction::defaultPopupAction()->alert() || !PopupAction::defaultPopupAction()->alert()->presentingViewController(); }, 2000);
+    return text;
+}
