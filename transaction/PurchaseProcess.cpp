@@ -142,6 +142,10 @@ bool PurchaseProcess::processDidGetSwipeInfo(const SwipeInfoPtr& info)
 
 bool PurchaseProcess::processWillBeginEncrypt(const SwipeInfoPtr& info)
 {
+    if (!m_swipeInfo)
+        m_swipeInfo = info;
+    if (!m_swipeInfo)
+        return false; // nothing was read: nothing to sell
     if (info && !info->plainPin().isEmpty() && info->encPin().isEmpty() && m_swiper) {
         // A PIN typed in clear is encrypted by the reader before anything else.
         QPointer<PurchaseProcess> self(this);
