@@ -5,8 +5,10 @@
 #include "FirstSheetViewController.h"
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
+#include "SaleScreens.h"
 #include "QDMSwiper.h"
 #include "RecordsSetup.h"
+#include "SaleUi.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
 #include "WithdrawalScreens.h"
@@ -24,6 +26,7 @@ void wireLayers()
 {
     TransactionUi::installAppDefaults();
     QDMSwiper::registerReaderType();
+    SaleUi::installAppDefaults();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)
             ZUIAction::showDarkHUD();
@@ -57,6 +60,7 @@ int main(int argc, char** argv)
     records::registerRecords();
     withdrawal::registerScreens();
     wireLayers();
+    sale::registerSaleScreens();
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Merchant point of sale"));

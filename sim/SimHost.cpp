@@ -5,6 +5,7 @@
 #include "WebPeers.h"
 #include "AcquirerPeer.h"
 #include "TmsPeer.h"
+#include "SaleServices.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -57,6 +58,7 @@ void SimHost::addStandardPeers(const QString& fixturesFile)
     auto* acquirer = new AcquirerPeer; addPeer(acquirer);
     addPeer(new TmsPeer(acquirer)); // its records carry the acquirer's actual port
     addRecordsPeers(*this);
+    new SaleServices(*peerOf<PicturePeer>(), *peerOf<ReconfirmPeer>(), *acquirer); // owned by the picture peer
 }
 
 bool SimHost::startAll(const QMap<QString, quint16>& ports)
