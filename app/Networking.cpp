@@ -61,6 +61,9 @@ void send(const QByteArray& verb, const QString& urlText, const QByteArray& body
         req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (!contentType.isEmpty())
         req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    // Bodies come uncompressed, so that their length can be checked against
+    // the announced one.
+    req.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = Networking::manager()->sendCustomRequest(req, verb, body);
 
     struct State {
@@ -93,6 +96,12 @@ void send(const QByteArray& verb, const QString& urlText, const QByteArray& body
         QByteArray data;
         if (answered && !transportFailed && !state->timedOut && !state->tooLarge)
             data = reply->readAll();
+        // Qt may end a reply whose connection closed part-way through the body
+        // as if the close had ended it, without an error: a body shorter (or
+        // longer) than the length the server announced is no answer either.
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() != data.size())
+            data = QByteArray();
         if (data.isEmpty())
             data = QByteArray();
         reply->deleteLater();

@@ -235,6 +235,7 @@ bool HttpPeer::controlRequest(QTcpSocket* socket, const HttpRequest& req)
         s.reset = o.value(QStringLiteral("reset")).toBool();
         s.times = o.value(QStringLiteral("times")).toInt(-1);
         s.truncateAt = o.value(QStringLiteral("truncateAt")).toInt(-1);
+        s.chunked = o.value(QStringLiteral("chunked")).toBool();
         if (o.contains(QStringLiteral("body")) || o.contains(QStringLiteral("status"))) {
             HttpReply r;
             r.status = o.value(QStringLiteral("status")).toInt(200);
@@ -286,10 +287,28 @@ void HttpPeer::answer(QTcpSocket* socket, const HttpRequest& req)
         return;
     }
     const HttpReply reply = scripted && s.reply ? *s.reply : handle(req);
-    if (scripted && s.truncateAt >= 0) {
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Type: " + reply.contentType
-            + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body.left(s.truncateAt);
+    if (scripted && (s.truncateAt >= 0 || s.chunked)) {
+        const bool cut = s.truncateAt >= 0;
+        const QByteArray sent = cut ? reply.body.left(s.truncateAt) : reply.body;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonFor(reply.status)
+            + "\r\nContent-Type: " + reply.contentType + "\r\n";
+        if (s.chunked) {
+            out += "Transfer-Encoding: chunked\r\n\r\n";
+            // Chunks of at most 8 bytes, so that a cut can fall between two of them.
+            for (int i = 0; i < sent.size(); i += 8) {
+                const QByteArray piece = sent.mid(i, 8);
+                out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            }
+            if (!cut)
+                out += "0\r\n\r\n";
+        } else {
+            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + sent;
+        }
         socket->write(out);
+        if (!cut) {
+            socket->disconnectFromHost();
+            return;
+        }
         socket->flush();
         QPointer<QTcpSocket> p(socket);
         QTimer::singleShot(20, this, [p] { if (p) p->abort(); });
