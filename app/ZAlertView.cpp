@@ -1,5 +1,6 @@
 #include "ZAlertView.h"
 #include "FilledView.h"
+#include "PeerText.h"
 #include "Window.h"
 
 #include <QFontMetrics>
@@ -105,8 +106,8 @@ QWidget* buildPanel(QWidget* parent, const QString& title, const QString& messag
 
 ZAlertView::ZAlertView(const QString& title, const QString& message, const QString& cancelButtonTitle,
                        const QStringList& otherButtonTitles)
-    : m_title(title)
-    , m_message(message)
+    : m_title(peertext::cut(title))
+    , m_message(peertext::cut(message))
 {
     setObjectName(QStringLiteral("alertView"));
     QStringList buttons;
@@ -116,7 +117,7 @@ ZAlertView::ZAlertView(const QString& title, const QString& message, const QStri
     const QSize screen = ViewController::screenSize();
     resize(screen);
     QPointer<ZAlertView> self(this);
-    m_panel = zalert::buildPanel(this, title, message, buttons, cancelButtonTitle.isEmpty() ? -1 : 0, &m_buttons,
+    m_panel = zalert::buildPanel(this, m_title, m_message, buttons, cancelButtonTitle.isEmpty() ? -1 : 0, &m_buttons,
                                  [self](int index) {
                                      if (!self)
                                          return;
@@ -168,10 +169,10 @@ void ZAlertView::resizeEvent(QResizeEvent*)
 }
 
 ZAlertController::ZAlertController(const QString& title, const QString& message, QList<ZAlertAction> actions)
-    : m_message(message)
+    : m_message(peertext::cut(message))
     , m_actions(std::move(actions))
 {
-    setTitle(title);
+    setTitle(peertext::cut(title));
 }
 
 QPushButton* ZAlertController::buttonAtIndex(int index) const

@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "Clock.h"
 #include "NavigationController.h"
+#include "PeerText.h"
 #include "Window.h"
 #include "ZAlertView.h"
 
@@ -44,7 +45,7 @@ public:
         m_masked = masked;
         m_progress = std::clamp(progress, 0.0, 1.0);
         setAttribute(Qt::WA_TransparentForMouseEvents, !masked);
-        m_text->setText(text);
+        m_text->setText(peertext::cut(text));
         m_text->setVisible(!text.isEmpty());
         if (mode == HudMode::Busy)
             m_spin->start();

@@ -4,7 +4,9 @@
 #include "TestEnv.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
+#include <cstdio>
 
 class TstStores : public QObject {
     Q_OBJECT
@@ -24,8 +26,9 @@ private slots:
     void credentialRoundTrip_data()
     {
         QTest::addColumn<QString>("backend");
-        QTest::newRow("user-only file") << QStringLiteral("file");
-        QTest::newRow("secret service when one runs, else the file") << QStringLiteral("auto");
+        QTest::newRow("user-only file, when asked for") << QStringLiteral("file");
+        QTest::newRow("secret service when one runs, else memory") << QStringLiteral("auto");
+        QTest::newRow("memory, for the session") << QStringLiteral("memory");
     }
     void credentialRoundTrip()
     {
@@ -44,15 +47,61 @@ private slots:
         QFile settings(env->settingsFile());
         QVERIFY(settings.open(QIODevice::ReadOnly));
         QVERIFY(!settings.readAll().contains(secret.toUtf8()));
-        if (pos::CredentialStore::shared().lastBackend() == QLatin1String("file")) {
-            QFile f(pos::Settings::shared().documentsDir() + QStringLiteral("/credentials.json"));
+        QFile f(pos::Settings::shared().documentsDir() + QStringLiteral("/credentials.json"));
+        if (pos::CredentialStore::shared().lastBackend() == QLatin1String("file"))
             QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
-        }
+        else
+            QVERIFY(!f.exists() || (f.open(QIODevice::ReadOnly) && !f.readAll().contains(secret.toUtf8())));
+        bool removed = false;
+        pos::CredentialStore::shared().remove(QStringLiteral("password"), [&](bool r) { removed = r; });
+        QTRY_VERIFY_WITH_TIMEOUT(removed, 10000);
+    }
+
+    // A password kept by the Secret Service is there for the next process.
+    void keychainPasswordSurvivesARestart()
+    {
+        pos::Settings::shared().setValue(QStringLiteral("credentials/backend"), QStringLiteral("keychain"));
+        const QString secret = QStringLiteral("restart-维塔-") + QString::number(QCoreApplication::applicationPid());
+        bool wrote = false, done = false;
+        pos::CredentialStore::shared().write(QStringLiteral("password"), secret, [&](bool r) { wrote = r; done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        if (!wrote)
+            QSKIP("no Secret Service runs here (scripts/test starts one)");
+        QProcess next;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("POS_SETTINGS"), pos::Settings::shared().path());
+        next.setProcessEnvironment(env);
+        next.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-credential"), QStringLiteral("password")});
+        QVERIFY(next.waitForFinished(20000));
+        QCOMPARE(next.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(next.readAllStandardOutput()), secret);
         bool removed = false;
         pos::CredentialStore::shared().remove(QStringLiteral("password"), [&](bool r) { removed = r; });
         QTRY_VERIFY_WITH_TIMEOUT(removed, 10000);
     }
 };
 
-QTEST_MAIN(TstStores)
+// "--read-credential ITEM": the next process, printing what the store gives it.
+static int readCredential(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int code = 1;
+    pos::CredentialStore::shared().read(QString::fromUtf8(argv[2]), [&](QString value, bool ok) {
+        std::fputs(value.toUtf8().constData(), stdout);
+        code = ok ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return code;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--read-credential") == 0)
+        return readCredential(argc, argv);
+    QCoreApplication app(argc, argv);
+    TstStores tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_stores.moc"
