@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
@@ -23,20 +24,28 @@ constexpr double kDefaultTimeout = 60.0;
 constexpr double kGetTimeout = 45.0;
 constexpr double kShortPostTimeout = 15.0;
 
+// The CAs trusted for HTTPS: the system's, plus those of the file the setting
+// tls/caFile names; a change of the setting takes effect at the next request.
 void trustConfiguredCa()
 {
+    static const QList<QSslCertificate> systemCas = QSslConfiguration::defaultConfiguration().caCertificates();
     static QString loaded;
     const QString file = pos::Settings::shared().caFile();
-    if (file.isEmpty() || file == loaded)
+    if (file == loaded)
         return;
-    const auto certs = QSslCertificate::fromPath(file, QSsl::Pem);
-    if (certs.isEmpty()) {
-        qCWarning(lcNet) << "no certificate in" << file;
-        return;
+    QList<QSslCertificate> cas = systemCas;
+    if (!file.isEmpty()) {
+        const auto certs = QSslCertificate::fromPath(file, QSsl::Pem);
+        if (certs.isEmpty())
+            qCWarning(lcNet).noquote() << QStringLiteral("tls/caFile: no PEM certificate can be read from %1; "
+                                                         "HTTPS hosts signed by that CA will be refused").arg(file);
+        cas += certs;
     }
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.addCaCertificates(certs);
+    conf.setCaCertificates(cas);
     QSslConfiguration::setDefaultConfiguration(conf);
+    // Connections (and TLS sessions) made under the old trust must not be reused.
+    Networking::manager()->clearConnectionCache();
     loaded = file;
 }
 
@@ -75,6 +84,17 @@ void send(const QByteArray& verb, const QString& urlText, const QByteArray& body
     QPointer<QTimer> timer = pos::afterSeconds(timeoutSeconds, reply, [reply, state] {
         state->timedOut = true;
         reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [url](const QList<QSslError>& errors) {
+        // The request fails (verification stays on); the log says which host and which setting.
+        QStringList what;
+        for (const auto& e : errors)
+            what << e.errorString();
+        const QString ca = pos::Settings::shared().caFile();
+        qCWarning(lcNet).noquote() << QStringLiteral("TLS: the certificate of %1 cannot be verified (%2); %3")
+                                          .arg(url.authority(), what.join(QStringLiteral("; ")),
+                                               ca.isEmpty() ? QStringLiteral("no CA file is configured (tls/caFile)")
+                                                            : QStringLiteral("trusted CA file (tls/caFile): %1").arg(ca));
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state] {
         if (reply->bytesAvailable() > Networking::maxReplyBytes()) {

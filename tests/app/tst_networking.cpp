@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -246,11 +247,41 @@ private slots:
 
     void untrustedCertificateIsRefused()
     {
-        // Without the test CA the certificate cannot be verified: no body.
-        auto* site = env->sim()->peer(QStringLiteral("hosts/website"));
+        // Without the test CA the certificate cannot be verified: no body, and
+        // the log names the host and the setting that would trust it.
+        auto& settings = pos::Settings::shared();
+        const QString before = settings.caFile();
+        settings.setValue(QStringLiteral("tls/caFile"), QString());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+            "^TLS: the certificate of localhost:\\d+ cannot be verified .*no CA file is configured \\(tls/caFile\\)")));
         Outcome o;
-        Networking::networkingWithHttpOfGetTo(QStringLiteral("https://127.0.0.2:%1/").arg(site->serverPort()), record(o));
+        Networking::networkingWithHttpOfGetTo(
+            QStringLiteral("https://%1/").arg(pos::Settings::shared().hostAndPort(pos::HostRole::WebSite)), record(o));
         waitFor(o);
+        settings.setValue(QStringLiteral("tls/caFile"), before);
+        QVERIFY(o.body.isNull());
+    }
+
+    // A CA file that holds no certificate is named in the log; the host it should have vouched for is refused.
+    void caFileWithoutCertificateIsNamed()
+    {
+        auto& settings = pos::Settings::shared();
+        const QString before = settings.caFile();
+        const QString caFile = env->dir() + QStringLiteral("/not-a-certificate.pem");
+        QFile f(caFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a certificate\n");
+        f.close();
+        settings.setValue(QStringLiteral("tls/caFile"), caFile);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^tls/caFile: no PEM certificate can be read from ")
+                                                              + QRegularExpression::escape(caFile)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^TLS: the certificate of localhost:\\d+ cannot be verified .*")
+                                                              + QRegularExpression::escape(caFile)));
+        Outcome o;
+        Networking::networkingWithHttpOfGetTo(
+            QStringLiteral("https://%1/").arg(pos::Settings::shared().hostAndPort(pos::HostRole::WebSite)), record(o));
+        waitFor(o);
+        settings.setValue(QStringLiteral("tls/caFile"), before);
         QVERIFY(o.body.isNull());
     }
 

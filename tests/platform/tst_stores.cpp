@@ -3,7 +3,9 @@
 #include "Settings.h"
 #include "TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QtTest>
 #include <cstdio>
@@ -21,6 +23,45 @@ private slots:
         QFile f(env->settingsFile());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("isFirstInstall=true"));
+    }
+
+    // A settings file that cannot be read, is malformed or cannot be written
+    // is named in the log and in problem(), with the cause.
+    void badSettingsFileIsNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("cannot be read (a folder)") << "unreadable" << "cannot be read";
+        QTest::newRow("malformed") << "malformed" << "is malformed";
+        QTest::newRow("cannot be written") << "unwritable" << "cannot be written";
+    }
+    void badSettingsFileIsNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        QString path = env->dir() + QStringLiteral("/bad-") + kind;
+        if (kind == QLatin1String("unreadable")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("malformed")) {
+            path += QStringLiteral(".ini");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[hosts\napp=127.0.0.1:1\n");
+        } else {
+            // Its folder is a plain file: nothing can be created there, not even by root.
+            QFile blocker(path);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            path += QStringLiteral("/pos.ini");
+        }
+        const QRegularExpression logged(QRegularExpression::escape(path) + QStringLiteral(".*") + cause);
+        QTest::ignoreMessage(QtWarningMsg, logged);
+        pos::Settings::useFile(path);
+        if (kind == QLatin1String("unwritable"))
+            pos::Settings::shared().setValue(QStringLiteral("mobile"), QStringLiteral("13800000000"));
+        const QString problem = pos::Settings::shared().problem();
+        pos::Settings::useFile(env->settingsFile());
+        QVERIFY2(logged.match(problem).hasMatch(), qPrintable(problem));
+        QCOMPARE(pos::Settings::shared().problem(), QString());
     }
 
     void credentialRoundTrip_data()
