@@ -48,6 +48,8 @@ private slots:
         QCOMPARE(ZUIAction::hudCount(), 0);
         ZUIAction::showLightHUD();
         QVERIFY(ZUIAction::hudView());
+        ZUIAction::dismissHUD();
+        QVERIFY(!ZUIAction::hudView());
     }
 
     void indicator_covers_window_and_stays_above_a_box()
@@ -62,6 +64,7 @@ private slots:
         f.nav->pushViewController(new SampleFormScreen(QStringLiteral("下一页")), false);
         QWidget* hit = f.window->childAt(f.window->rect().center());
         QVERIFY(hit == hud || hud->isAncestorOf(hit));
+        ZUIAction::dismissHUD();
     }
 
     void dark_indicator_swallows_tap_light_passes_it_data()
@@ -129,6 +132,8 @@ private slots:
             QTRY_COMPARE(label ? label->text() : QString(), QStringLiteral("加载中"));
             QVERIFY(ZUIAction::hudView());
             QVERIFY(!hud->testAttribute(Qt::WA_TransparentForMouseEvents));
+            for (int i = 0; i < countAfter; ++i)
+                ZUIAction::dismissHUD(); // the outstanding requests end
         } else {
             QTRY_VERIFY(!ZUIAction::hudView());
         }
