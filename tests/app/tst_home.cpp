@@ -220,7 +220,7 @@ private slots:
         QFETCH(QString, opens);
         showHome(flag, firstLogin);
         if (title.isEmpty()) {
-            QTest::qWait(30);
+            // The home shows its box as it appears: none by now means none.
             QCOMPARE(box(), nullptr);
             return;
         }
@@ -237,7 +237,7 @@ private slots:
             // Shown once per login: coming back to the home shows no box again.
             home->helpBtnAction();
             nav->popViewControllerAnimated(false);
-            QTest::qWait(30);
+            QTRY_VERIFY(home->isAppeared());
             QVERIFY(!box());
             return;
         }

@@ -393,7 +393,7 @@ private slots:
         FirstSheetViewController* h = home();
         QVERIFY(h);
         if (title.isEmpty()) {
-            QTest::qWait(50);
+            // The home shows its box as it appears: none by now means none.
             QCOMPARE(app()->zNaviController()->presentedViewController(), nullptr);
             return;
         }
@@ -449,14 +449,16 @@ private slots:
         QVERIFY(!pos::Settings::shared().boolValue(QStringLiteral("isRememberPassword")));
         QCOMPARE(stored(LoginController::kPasswordItem), QStringLiteral("pass1234"));
         logout();
-        QTest::qWait(30);
+        // A refill would come from a store read started as the screen
+        // appeared; a read of ours answers after it.
+        stored(LoginController::kPasswordItem);
         QCOMPARE(login()->userPassField()->text(), QString());
         QCOMPARE(login()->isRememberPassword(), 0);
 
         // A new launch ticks the box again; the stored flag still says no refill.
         launch();
         QCOMPARE(login()->isRememberPassword(), 1);
-        QTest::qWait(30);
+        stored(LoginController::kPasswordItem);
         QCOMPARE(login()->userPassField()->text(), QString());
     }
 
