@@ -81,7 +81,8 @@ protected:
             p.fillRect(rect(), g);
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 242));
+        // Opaque: no label of the screen beneath shows through the box.
+        p.setBrush(QColor(24, 24, 24));
         p.drawRoundedRect(m_box, 14, 14);
         p.setBrush(Qt::NoBrush);
         const QRectF icon(m_box.center().x() - 18, m_box.top() + 16, 36, 36);
