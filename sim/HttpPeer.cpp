@@ -1,6 +1,7 @@
 #include "HttpPeer.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -289,20 +290,23 @@ void HttpPeer::answer(QTcpSocket* socket, const HttpRequest& req)
     const HttpReply reply = scripted && s.reply ? *s.reply : handle(req);
     if (scripted && (s.truncateAt >= 0 || s.chunked)) {
         const bool cut = s.truncateAt >= 0;
-        const QByteArray sent = cut ? reply.body.left(s.truncateAt) : reply.body;
+        const int sent = cut ? std::min<int>(s.truncateAt, reply.body.size()) : reply.body.size();
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonFor(reply.status)
             + "\r\nContent-Type: " + reply.contentType + "\r\n";
         if (s.chunked) {
             out += "Transfer-Encoding: chunked\r\n\r\n";
-            // Chunks of at most 8 bytes, so that a cut can fall between two of them.
-            for (int i = 0; i < sent.size(); i += 8) {
-                const QByteArray piece = sent.mid(i, 8);
-                out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            // Chunks of 8 bytes: a cut falls between two of them or inside one
+            // (its size announced, part of its bytes sent).
+            for (int i = 0; i < sent; i += 8) {
+                const QByteArray piece = reply.body.mid(i, 8);
+                out += QByteArray::number(piece.size(), 16) + "\r\n" + piece.left(sent - i);
+                if (i + piece.size() <= sent)
+                    out += "\r\n";
             }
             if (!cut)
                 out += "0\r\n\r\n";
         } else {
-            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + sent;
+            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body.left(sent);
         }
         socket->write(out);
         if (!cut) {

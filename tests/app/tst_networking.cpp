@@ -378,6 +378,10 @@ private slots:
         QTest::newRow("-4") << -4 << QString() << QStringLiteral("哟~，服务器开小差了，请您稍后再试吧");
         QTest::newRow("other") << 7 << QString() << QStringLiteral("未知错误");
         QTest::newRow("a message wins") << -1 << QStringLiteral("x") << QStringLiteral("x");
+        QTest::newRow("-3 with a text the reply did not carry") << -3 << QStringLiteral("(null)") << QStringLiteral("未知错误");
+        QTest::newRow("-3 with a JSON null") << -3 << QStringLiteral("<null>") << QStringLiteral("未知错误");
+        QTest::newRow("a huge text is cut") << -3 << QStringLiteral("错").repeated(100000)
+                                            << QStringLiteral("错").repeated(500) + QStringLiteral("…");
     }
     void webErrTexts()
     {
