@@ -2,6 +2,7 @@
 #include "ReadersLog.h"
 
 #include "Clock.h"
+#include "Hex.h"
 #include "Log.h"
 #include "Settings.h"
 
@@ -72,18 +73,12 @@ QString JNSwiperUtil::getFormatMoneyAndSymbol(const QString& cents)
 
 QString JNSwiperUtil::hexEncode(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes.toHex().toUpper());
+    return pos::hex::encode(bytes, pos::hex::Case::Upper);
 }
 
 QByteArray JNSwiperUtil::hexDecode(const QString& text)
 {
-    QByteArray t = text.toLatin1();
-    if (t.size() % 2)
-        t.prepend('0');
-    for (char c : t)
-        if (!std::isxdigit(uchar(c)))
-            return {};
-    return QByteArray::fromHex(t);
+    return pos::hex::decode(text, pos::hex::OddLength::PadFront);
 }
 
 QString JNSwiperUtil::getNowDateTime()
@@ -237,7 +232,7 @@ QString JNSwiperUtil::packageDesApdu(const QString& text)
     QByteArray apdu = QByteArray::fromHex("80FA0000");
     apdu.append(char(len));
     apdu += data;
-    return QString::fromLatin1(apdu.toHex().toUpper());
+    return pos::hex::encode(apdu, pos::hex::Case::Upper);
 }
 
 QString JNSwiperUtil::codeFromResponse(const QString& xml)

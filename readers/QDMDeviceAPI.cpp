@@ -31,17 +31,6 @@ const QDMDeviceAPI::CommandRow kCommands[] = {
     {Command::ConfirmTransaction, 0xF0, 0xD4, 0x00, 0x00, 100},
 };
 
-void setFailure(QVariantMap& dict, const QDMReplyText& o)
-{
-    dict.insert(QStringLiteral("errorCode"), QString::fromUtf8(o.code));
-    dict.insert(QStringLiteral("errorDescription"), QString::fromUtf8(o.text));
-}
-
-bool endsWithOk(const uint8_t* answer, int n)
-{
-    return n >= 2 && answer[n - 2] == 0x90 && answer[n - 1] == 0x00;
-}
-
 // A reply buffer of the link, wiped when it goes: it may hold PIN blocks and
 // track data.
 struct ReplyBuffer {

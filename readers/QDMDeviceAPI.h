@@ -100,6 +100,10 @@ public:
     static QString productNumber(const uint8_t* answer, int n);
     static QString serialNumber(const uint8_t* answer, int n);
     static const QDMStatusRow& noAnswerText();
+    // The failure entries of a result: "errorCode" and "errorDescription".
+    static void setFailure(QVariantMap& dict, const QDMReplyText& text);
+    // The answer ends with the status word 90 00.
+    static bool endsWithOk(const uint8_t* answer, int n);
     static const QDMStatusRow& otherStatusText();
 
 private:

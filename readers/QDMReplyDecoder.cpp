@@ -29,17 +29,6 @@ const QDMStatusRow& rowFor(const uint8_t* answer, int n)
     return kStatusTable[sizeof kStatusTable / sizeof kStatusTable[0] - 1];
 }
 
-void setFailure(QVariantMap& dict, const QDMReplyText& o)
-{
-    dict.insert(QStringLiteral("errorCode"), QString::fromUtf8(o.code));
-    dict.insert(QStringLiteral("errorDescription"), QString::fromUtf8(o.text));
-}
-
-bool endsWithOk(const uint8_t* answer, int n)
-{
-    return n >= 2 && answer[n - 2] == 0x90 && answer[n - 1] == 0x00;
-}
-
 // The key of each record tag, for a chip card and for a stripe.
 struct TagRow {
     uint8_t tag;
@@ -70,6 +59,17 @@ QString expiryRule(const QString& t)
 }
 
 } // namespace
+
+void QDMDeviceAPI::setFailure(QVariantMap& dict, const QDMReplyText& o)
+{
+    dict.insert(QStringLiteral("errorCode"), QString::fromUtf8(o.code));
+    dict.insert(QStringLiteral("errorDescription"), QString::fromUtf8(o.text));
+}
+
+bool QDMDeviceAPI::endsWithOk(const uint8_t* answer, int n)
+{
+    return answer && n >= 2 && answer[n - 2] == 0x90 && answer[n - 1] == 0x00;
+}
 
 const QDMStatusRow& QDMDeviceAPI::noAnswerText() { return kStatusTable[0]; }
 const QDMStatusRow& QDMDeviceAPI::otherStatusText() { return kStatusTable[sizeof kStatusTable / sizeof kStatusTable[0] - 1]; }

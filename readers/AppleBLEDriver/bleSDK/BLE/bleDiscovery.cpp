@@ -2,6 +2,7 @@
 #include "ReadersLog.h"
 
 #include "Clock.h"
+#include "Hex.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
@@ -32,8 +33,6 @@ QByteArray requestFrame(const uint8_t* cmd, int len)
     f.append(reinterpret_cast<const char*>(cmd), len);
     return f;
 }
-
-const uint8_t kAbortFrame[10] = {0x72, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00};
 } // namespace
 
 // ---- The broadcast -------------------------------------------------------------
@@ -404,7 +403,7 @@ int8_t bleDiscovery::speCommStop()
         std::lock_guard lock(m_rxMutex);
         m_rx.clear();
     }
-    writeFrame(QByteArray(reinterpret_cast<const char*>(kAbortFrame), 10), m_subPackageSize.load());
+    writeFrame(QByteArray(reinterpret_cast<const char*>(kBleAbortFrame), sizeof kBleAbortFrame), m_subPackageSize.load());
     const double deadline = nowSeconds() + kAbortWait;
     const auto poll = std::chrono::microseconds(qint64(pollRealMicros()));
     std::unique_lock lock(m_rxMutex);
@@ -485,7 +484,7 @@ QString bleDiscovery::bytesToHexString(const uint8_t* bytes, int dataLen)
 {
     if (!bytes || dataLen < 1)
         return {};
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), dataLen).toHex());
+    return pos::hex::encode(bytes, dataLen, pos::hex::Case::Lower);
 }
 
 // ---- Saved devices --------------------------------------------------------------------

@@ -10,7 +10,6 @@ constexpr double kConnectWait = 4.0;
 constexpr double kSamplePeriod = 1.0;
 constexpr int kCommandTimeout = 3;
 const uint8_t kDisconnectCommand[5] = {0xF0, 0xCD, 0x00, 0x00, 0x00};
-const uint8_t kAbortFrame[10] = {0x72, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00};
 
 std::mutex& commandLock()
 {
@@ -137,7 +136,7 @@ int bleSDK::transCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBuf, in
     auto* d = bleDiscovery::sharedInstance();
     if (cmdDataLen == 5 && std::memcmp(cmd, kDisconnectCommand, 5) == 0)
         return d->sendCommand(cmd, cmdDataLen, resBuf, resBufSize, 0);
-    if (cmdDataLen == 10 && std::memcmp(cmd, kAbortFrame, 10) == 0)
+    if (cmdDataLen == int(sizeof kBleAbortFrame) && std::memcmp(cmd, kBleAbortFrame, sizeof kBleAbortFrame) == 0)
         return d->speCommStop();
     return d->sendCommand(cmd, cmdDataLen, resBuf, resBufSize, kCommandTimeout);
 }
@@ -150,7 +149,7 @@ void bleSDK::transCommandStop()
 int8_t bleSDK::speCommStop()
 {
     uint8_t res[16] = {};
-    return int8_t(transCommand(kAbortFrame, 10, res, sizeof res));
+    return int8_t(transCommand(kBleAbortFrame, int(sizeof kBleAbortFrame), res, sizeof res));
 }
 
 void bleSDK::speCommDisconnect()
