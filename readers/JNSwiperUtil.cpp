@@ -2,6 +2,7 @@
 #include "ReadersLog.h"
 
 #include "Clock.h"
+#include "Dispatch.h"
 #include "Hex.h"
 #include "Log.h"
 #include "Settings.h"
@@ -111,6 +112,11 @@ void JNSwiperUtil::showToast(const QString& title, const QString& msg)
 
 void JNSwiperUtil::showToast(const QString& title, const QString& msg, double seconds)
 {
+    // The hook builds widgets: it runs on the main thread, whoever asks.
+    if (!pos::isMainThread()) {
+        pos::dispatchMain([title, msg, seconds] { showToast(title, msg, seconds); });
+        return;
+    }
     ToastHandler h;
     {
         std::lock_guard lock(g_hookMutex);
@@ -130,6 +136,10 @@ void JNSwiperUtil::setHudHandler(HudHandler handler)
 
 void JNSwiperUtil::showHud()
 {
+    if (!pos::isMainThread()) {
+        pos::dispatchMain([] { showHud(); });
+        return;
+    }
     HudHandler h;
     {
         std::lock_guard lock(g_hookMutex);
@@ -141,6 +151,10 @@ void JNSwiperUtil::showHud()
 
 void JNSwiperUtil::hideHud()
 {
+    if (!pos::isMainThread()) {
+        pos::dispatchMain([] { hideHud(); });
+        return;
+    }
     HudHandler h;
     {
         std::lock_guard lock(g_hookMutex);

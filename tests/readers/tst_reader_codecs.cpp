@@ -118,6 +118,10 @@ private slots:
         QFETCH(QString, pin);
         QFETCH(QByteArray, field);
         QCOMPARE(QDMDeviceAPI::pinField(pin), field);
+        // The same field from the digits in a secure buffer, as the PIN pad hands them over.
+        const QByteArray ascii = pin.toLatin1();
+        const pos::SecureBuffer secure = QDMDeviceAPI::pinField(pos::SecureBuffer::fromBytes(ascii));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(secure.data()), qsizetype(secure.size())), field);
     }
 
     void card_read_reply_data()

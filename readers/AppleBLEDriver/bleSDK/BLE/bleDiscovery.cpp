@@ -70,19 +70,20 @@ bleDiscovery::bleDiscovery()
             moveToThread(app->thread());
     }
     m_subPackageSize.store(kDefaultChunk);
-    QMetaObject::invokeMethod(this, [this] { createCentral(); }, Qt::QueuedConnection);
+    pos::invokeOn(this, [this] { createCentral(); });
 }
 
 void bleDiscovery::onMain(std::function<void()> fn)
 {
-    if (m_central && pos::isMainThread())
+    // m_central belongs to the main thread: not even its test runs elsewhere.
+    if (pos::isMainThread() && m_central)
         fn();
     else
-        QMetaObject::invokeMethod(this, [this, fn = std::move(fn)] {
+        pos::invokeOn(this, [this, fn = std::move(fn)] {
             if (!m_central)
                 createCentral();
             fn();
-        }, Qt::QueuedConnection);
+        });
 }
 
 void bleDiscovery::createCentral()
@@ -104,18 +105,15 @@ void bleDiscovery::centralManagerDidUpdateState(pos::ble::ManagerState state)
 {
     using S = pos::ble::ManagerState;
     if (state == S::PoweredOn) {
-        if (m_delegate)
-            m_delegate->discoveryDidRefresh();
+        m_delegate.call([](bleDiscoveryDelegate& d) { d.discoveryDidRefresh(); });
         m_central->scanForPeripherals();
     } else if (state == S::Resetting) {
-        if (m_delegate)
-            m_delegate->discoveryDidRefresh();
+        m_delegate.call([](bleDiscoveryDelegate& d) { d.discoveryDidRefresh(); });
     } else if (state == S::PoweredOff) {
         const QString id = connectedPeripheral();
         if (!id.isEmpty() && m_central->isPeripheralConnected(id))
             m_central->cancelPeripheralConnection(id);
-        if (m_delegate)
-            m_delegate->discoveryStatePoweredOff();
+        m_delegate.call([](bleDiscoveryDelegate& d) { d.discoveryStatePoweredOff(); });
     }
 }
 
@@ -202,8 +200,7 @@ void bleDiscovery::didConnect(const QString& id)
         m_connectedPeripheral = id;
         m_setupDone = false;
     }
-    if (m_delegate)
-        m_delegate->didConnectPeripheral();
+    m_delegate.call([](bleDiscoveryDelegate& d) { d.didConnectPeripheral(); });
 }
 
 void bleDiscovery::didDiscoverServices(const QString& id, const QStringList& services)
@@ -243,8 +240,7 @@ void bleDiscovery::didDiscoverCharacteristics(const QString& id, const QString& 
                 if (!getBlePackage())
                     autoSetMTU();
                 BlePeripheralNotification::instance()->post(QStringLiteral("connected"));
-                if (m_delegate)
-                    m_delegate->didDiscoverCharacteristicsForService();
+                m_delegate.call([](bleDiscoveryDelegate& d) { d.didDiscoverCharacteristicsForService(); });
             });
             return;
         }
@@ -258,8 +254,7 @@ void bleDiscovery::didDisconnect(const QString& id)
         if (id != m_connectedPeripheral)
             return;
     }
-    if (m_delegate)
-        m_delegate->didDisconnectPeripheral();
+    m_delegate.call([](bleDiscoveryDelegate& d) { d.didDisconnectPeripheral(); });
     std::lock_guard lock(m_stateMutex);
     m_connectedPeripheral.clear();
     m_foundPeripherals.clear();
@@ -332,6 +327,8 @@ int bleDiscovery::sendCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBu
 {
     if (!cmd || !resBuf || cmdDataLen < 0)
         return -1;
+    if (!pos::requireWorkerThread("reader link command"))
+        return -2;
     const QByteArray frame = requestFrame(cmd, cmdDataLen);
     if (!hasWriteCharacteristic())
         return -2;
@@ -397,6 +394,8 @@ int bleDiscovery::sendCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBu
 
 int8_t bleDiscovery::speCommStop()
 {
+    if (!pos::requireWorkerThread("reader link abort"))
+        return 0;
     if (!hasWriteCharacteristic())
         return -2;
     {

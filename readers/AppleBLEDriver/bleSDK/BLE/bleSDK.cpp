@@ -1,6 +1,7 @@
 #include "bleSDK.h"
 
 #include "Clock.h"
+#include "ReaderQueues.h"
 
 #include <chrono>
 #include <cstring>
@@ -130,6 +131,12 @@ bool bleSDK::connectBLEPeripheral()
 
 int bleSDK::transCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBuf, int resBufSize)
 {
+    // A command blocks its thread for seconds, and the link's writes need the
+    // main thread: on it a command would freeze the screens and never end.
+    if (!pos::requireWorkerThread("reader command"))
+        return -2;
+    if (readers::queuesStopping())
+        return -4; // the app is ending: no new command
     std::lock_guard lock(commandLock());
     if (!cmd || !resBuf)
         return -2;
