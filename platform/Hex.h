@@ -2,6 +2,8 @@
 // The one hexadecimal text codec of the app. The reader layer and the payment
 // engine keep their own named operations (each with the odd-length and case
 // rules its callers expect); every one of them is this codec underneath.
+#include "SecureBuffer.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -110,6 +112,19 @@ inline QByteArray decode(QStringView text, OddLength odd, Digits digits = Digits
         return QByteArray();
     if (out.isNull())
         out = QByteArray("");
+    return out;
+}
+
+// For key and PIN-block texts: the bytes go straight into a secure buffer;
+// empty for a refused text.
+inline SecureBuffer decodeSecret(QStringView text, OddLength odd)
+{
+    const qsizetype n = text.size();
+    if ((n & 1) && odd == OddLength::Refuse)
+        return {};
+    SecureBuffer out(std::size_t((n & 1) && odd == OddLength::DropLast ? n / 2 : (n + 1) / 2));
+    if (!packDigits(text.data(), n, odd, out.data()))
+        return {};
     return out;
 }
 

@@ -9,6 +9,8 @@
 #include "serviceUtils.h"
 
 #include "Clock.h"
+#include "Hex.h"
+#include "SecureBuffer.h"
 
 #include <QRandomGenerator>
 #include <QTimeZone>
@@ -68,6 +70,13 @@ private slots:
         QCOMPARE(serviceUtils::hexStringToBytes(QStringLiteral("123")), QByteArray::fromHex("12"));
         QCOMPARE(serviceUtils::bytesToHexString(reinterpret_cast<const uint8_t*>("\xAB\x01"), 2), QStringLiteral("ab01"));
         QVERIFY(serviceUtils::bytesToHexString(reinterpret_cast<const uint8_t*>("x"), 0).isEmpty());
+        // The command set's reading of a date text: any other character c counts c - 'a' + 10.
+        QCOMPARE(serviceUtils::hexStringToBytes(QStringLiteral("2g")), QByteArray::fromHex("30"));
+        // Working-key texts decode straight into a secure buffer.
+        const pos::SecureBuffer key = pos::hex::decodeSecret(u"0F1e2D", pos::hex::OddLength::Refuse);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size())), QByteArray::fromHex("0F1E2D"));
+        QVERIFY(pos::hex::decodeSecret(u"0F1", pos::hex::OddLength::Refuse).empty());
+        QVERIFY(pos::hex::decodeSecret(u"0G", pos::hex::OddLength::Refuse).empty());
     }
 
     void bcd_data()
