@@ -60,7 +60,7 @@ void sendForever(QPointer<QTcpSocket> socket, QByteArray answer, int delayMs)
         return;
     }
     auto topUp = [socket, answer] {
-        while (socket && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * answer.size())
+        while (socket && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 64 * 1024)
             socket->write(answer);
     };
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, topUp);

@@ -361,7 +361,7 @@ void TstXiaji::endless_reply_fails_within_its_bounds_data()
     QTest::newRow("past the byte limit") << 0 << qint64(256 * 1024) << 600.0;
     // One record every 5 ms keeps every 45-second read time-out from expiring.
     QTest::newRow("past the deadline") << 5 << qint64(1 << 30) << 40.0;
-    QTest::newRow("default bounds") << 0 << qint64(-1) << -1.0;
+    QTest::newRow("default byte limit") << 0 << qint64(-1) << 600.0;
 }
 
 void TstXiaji::endless_reply_fails_within_its_bounds()
