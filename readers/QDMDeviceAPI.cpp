@@ -30,6 +30,18 @@ const QDMDeviceAPI::CommandRow kCommands[] = {
     {Command::ConfirmTransaction, 0xF0, 0xD4, 0x00, 0x00, 100},
 };
 
+// A result that carries a PIN block or track data: its last holder (the
+// delegate's call on the main thread, or this thread when none was made)
+// wipes the secret texts that no one else keeps.
+std::shared_ptr<const QVariantMap> secretResult(QVariantMap dict)
+{
+    return std::shared_ptr<const QVariantMap>(new QVariantMap(std::move(dict)), [](const QVariantMap* m) {
+        auto* owned = const_cast<QVariantMap*>(m);
+        QDMDeviceAPI::wipeSecretFields(*owned);
+        delete owned;
+    });
+}
+
 // A reply buffer of the link, wiped when it goes: it may hold PIN blocks and
 // track data.
 struct ReplyBuffer {
@@ -230,7 +242,8 @@ void QDMDeviceAPI::readCard(int amount, const QString& date, uint8_t tradeType, 
                     dict.insert(it.key(), it.value());
             }
         }
-        tellOnMain(shared, [dict](QDMDeviceDelegate& d) { d.onUpdateTransactionResult(dict); });
+        const auto result = secretResult(std::move(dict));
+        tellOnMain(shared, [result](QDMDeviceDelegate& d) { d.onUpdateTransactionResult(*result); });
     });
 }
 
@@ -268,7 +281,8 @@ void QDMDeviceAPI::requestPIN(pos::SecureBuffer pinDigits)
             const int n = sendSecret(Command::RequestPinFromPhone, field, res.data(), res.size());
             dict = decodePin(res.data(), n, true);
         }
-        tellOnMain(shared, [dict](QDMDeviceDelegate& d) { d.onGetPinBlock(dict); });
+        const auto result = secretResult(std::move(dict));
+        tellOnMain(shared, [result](QDMDeviceDelegate& d) { d.onGetPinBlock(*result); });
         queueConfirmTransaction();
     });
 }

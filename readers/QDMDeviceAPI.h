@@ -119,6 +119,9 @@ public:
     static void setFailure(QVariantMap& dict, const QDMReplyText& text);
     // The answer ends with the status word 90 00.
     static bool endsWithOk(const uint8_t* answer, int n);
+    // Wipes the PIN block and track texts of a result that no one else holds
+    // (a text shared with another holder is left to that holder).
+    static void wipeSecretFields(QVariantMap& dict);
     static const QDMStatusRow& otherStatusText();
 
 private:

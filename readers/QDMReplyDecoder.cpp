@@ -1,6 +1,8 @@
 #include "QDMDeviceAPI.h"
 #include "serviceUtils.h"
 
+#include "SecureBuffer.h"
+
 // The decoding of the reader's answers: plain functions over bytes, kept apart
 // so that the fuzz targets build them with their instrumentation.
 
@@ -69,6 +71,20 @@ void QDMDeviceAPI::setFailure(QVariantMap& dict, const QDMReplyText& o)
 bool QDMDeviceAPI::endsWithOk(const uint8_t* answer, int n)
 {
     return answer && n >= 2 && answer[n - 2] == 0x90 && answer[n - 1] == 0x00;
+}
+
+void QDMDeviceAPI::wipeSecretFields(QVariantMap& dict)
+{
+    static const char* const secret[] = {"pin", "encriptedPin", "encTrack2", "encTrack3", "encTrack2Ex", "icData"};
+    for (const char* key : secret) {
+        auto it = dict.find(QLatin1String(key));
+        if (it == dict.end() || it->typeId() != QMetaType::QString)
+            continue;
+        auto* text = static_cast<QString*>(it->data());
+        // A text someone else still holds is theirs to wipe.
+        if (text->isDetached())
+            pos::secureWipe(*text);
+    }
 }
 
 const QDMStatusRow& QDMDeviceAPI::noAnswerText() { return kStatusTable[0]; }

@@ -79,6 +79,19 @@ private slots:
         QVERIFY(pos::hex::decodeSecret(u"0G", pos::hex::OddLength::Refuse).empty());
     }
 
+    void secret_fields_are_wiped_unless_held_elsewhere()
+    {
+        QVariantMap dict{{QStringLiteral("pin"), QString::fromLatin1("19cefba4b5dae8fe")},
+                         {QStringLiteral("encTrack2"), QString::fromLatin1("4230ef1cb2684955")},
+                         {QStringLiteral("cardNumber"), QString::fromLatin1("6222021234567890123")}};
+        const QString kept = dict.value(QStringLiteral("encTrack2")).toString(); // the sale's record holds it
+        QDMDeviceAPI::wipeSecretFields(dict);
+        QVERIFY(dict.value(QStringLiteral("pin")).toString().isEmpty());
+        QCOMPARE(kept, QStringLiteral("4230ef1cb2684955"));
+        QCOMPARE(dict.value(QStringLiteral("encTrack2")).toString(), kept);
+        QCOMPARE(dict.value(QStringLiteral("cardNumber")).toString(), QStringLiteral("6222021234567890123"));
+    }
+
     void bcd_data()
     {
         QTest::addColumn<int>("value");
