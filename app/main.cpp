@@ -2,9 +2,11 @@
 #include "AppDelegate.h"
 #include "AppSetup.h"
 #include "Clock.h"
+#include "DefaultMessage.h"
 #include "FirstSheetViewController.h"
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
+#include "PopupAction.h"
 #include "QDMSwiper.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
@@ -18,10 +20,26 @@
 #include <cstdio>
 
 namespace {
+// The payment engine links no screens: its busy indicator, boxes and merchant
+// data are these.
+void wireEngine()
+{
+    auto& ui = TransactionUi::shared();
+    ui.dismissHUD = [] { ZUIAction::dismissHUD(); };
+    ui.showAlert = [](const QString& title, const QString& message, const QString& button) {
+        ZUIAction::showAlertWithTitle(title, message, QString(), button);
+    };
+    ui.popup = [](const QString& title, const QString& message, const QString& button) {
+        PopupAction::popupWithTitle(title, message, button, QString(), nullptr, nullptr, nullptr);
+    };
+    ui.merchantIdentifier = [] { return DefaultMessage::shareDefaultMessage()->shopperid(); };
+    TransactionUi::installReaderDefaults();
+}
+
 // The reader layer and the payment engine reach the screens through hooks.
 void wireLayers()
 {
-    TransactionUi::installAppDefaults();
+    wireEngine();
     QDMSwiper::registerReaderType();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)

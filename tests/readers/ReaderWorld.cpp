@@ -5,6 +5,7 @@
 #include <ReaderPeripheral.h>
 #include <SimHost.h>
 #include <TransactionUi.h>
+#include <EngineHooks.h>
 
 #include <AppDelegate.h>
 #include <DefaultMessage.h>
@@ -68,7 +69,7 @@ ReaderWorld::ReaderWorld(bool remote)
     reader(QStringLiteral("config"), {{QStringLiteral("timeScale"), kScale}});
 
     DefaultMessage::shareDefaultMessage()->setShopperid(QStringLiteral("100000000000001"));
-    TransactionUi::installAppDefaults();
+    testsupport::wireEngine();
     QDMSwiper::registerReaderType();
 
     m_window = std::make_unique<Window>();
