@@ -182,11 +182,15 @@ void LoginController::refill()
 
 bool LoginController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_userIdField || watched == m_userPassField) {
-        auto* field = static_cast<QLineEdit*>(watched);
-        if (event->type() == QEvent::FocusIn)
+    // The field is told apart by its address, never by casting `watched`: a
+    // field being destroyed still sends focus events, from ~QWidget, when it is
+    // no longer a QLineEdit.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+        QLineEdit* field = watched == m_userIdField ? m_userIdField : watched == m_userPassField ? m_userPassField : nullptr;
+        if (field && type == QEvent::FocusIn)
             textFieldDidBeginEditing(field);
-        else if (event->type() == QEvent::FocusOut)
+        else if (field)
             textFieldDidEndEditing(field);
     }
     return ViewController::eventFilter(watched, event);

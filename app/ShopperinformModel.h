@@ -2,30 +2,24 @@
 // The merchant's fee and limit profile; every field is text except feelist.
 #include <QJsonArray>
 #include <QString>
-
-#define POS_TEXT_FIELD(name, setter) \
-public: \
-    QString name() const { return m_##name; } \
-    void setter(const QString& v) { m_##name = v; } \
-private: \
-    QString m_##name;
+#include <TextProperty.h>
 
 class ShopperinformModel {
-    POS_TEXT_FIELD(t0Fee, setT0Fee)
-    POS_TEXT_FIELD(shopperLimit, setShopperLimit)
-    POS_TEXT_FIELD(scompany, setScompany)
-    POS_TEXT_FIELD(agentid, setAgentid)
-    POS_TEXT_FIELD(openT0, setOpenT0)
-    POS_TEXT_FIELD(t0Type, setT0Type)
-    POS_TEXT_FIELD(t0fixedamount, setT0fixedamount)
-    POS_TEXT_FIELD(t1Type, setT1Type)
-    POS_TEXT_FIELD(t0additionfee, setT0additionfee)
-    POS_TEXT_FIELD(t0topamount, setT0topamount)
-    POS_TEXT_FIELD(t0maxamount, setT0maxamount)
-    POS_TEXT_FIELD(t0minamount, setT0minamount)
-    POS_TEXT_FIELD(t1fee, setT1fee)
-    POS_TEXT_FIELD(t1topamount, setT1topamount)
-    POS_TEXT_FIELD(cardType, setCardType)
+    POS_TEXT_PROPERTY(t0Fee, setT0Fee)
+    POS_TEXT_PROPERTY(shopperLimit, setShopperLimit)
+    POS_TEXT_PROPERTY(scompany, setScompany)
+    POS_TEXT_PROPERTY(agentid, setAgentid)
+    POS_TEXT_PROPERTY(openT0, setOpenT0)
+    POS_TEXT_PROPERTY(t0Type, setT0Type)
+    POS_TEXT_PROPERTY(t0fixedamount, setT0fixedamount)
+    POS_TEXT_PROPERTY(t1Type, setT1Type)
+    POS_TEXT_PROPERTY(t0additionfee, setT0additionfee)
+    POS_TEXT_PROPERTY(t0topamount, setT0topamount)
+    POS_TEXT_PROPERTY(t0maxamount, setT0maxamount)
+    POS_TEXT_PROPERTY(t0minamount, setT0minamount)
+    POS_TEXT_PROPERTY(t1fee, setT1fee)
+    POS_TEXT_PROPERTY(t1topamount, setT1topamount)
+    POS_TEXT_PROPERTY(cardType, setCardType)
 public:
     // Null (no value) until set; an entry is an object with "FEE" and "TOP_AMOUNT".
     QJsonArray feelist() const { return m_feelist; }

@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "AppSetup.h"
 #include "Clock.h"
+#include "DefaultMessage.h"
 #include "FirstSheetViewController.h"
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
@@ -9,6 +10,7 @@
 #include "QDMSwiper.h"
 #include "RecordsSetup.h"
 #include "SaleUi.h"
+#include "PopupAction.h"
 #include "Settings.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
@@ -22,10 +24,26 @@
 #include <cstdio>
 
 namespace {
+// The payment engine links no screens: its busy indicator, boxes and merchant
+// data are these.
+void wireEngine()
+{
+    auto& ui = TransactionUi::shared();
+    ui.dismissHUD = [] { ZUIAction::dismissHUD(); };
+    ui.showAlert = [](const QString& title, const QString& message, const QString& button) {
+        ZUIAction::showAlertWithTitle(title, message, QString(), button);
+    };
+    ui.popup = [](const QString& title, const QString& message, const QString& button) {
+        PopupAction::popupWithTitle(title, message, button, QString(), nullptr, nullptr, nullptr);
+    };
+    ui.merchantIdentifier = [] { return DefaultMessage::shareDefaultMessage()->shopperid(); };
+    TransactionUi::installReaderDefaults();
+}
+
 // The reader layer and the payment engine reach the screens through hooks.
 void wireLayers()
 {
-    TransactionUi::installAppDefaults();
+    wireEngine();
     QDMSwiper::registerReaderType();
     SaleUi::installAppDefaults();
     JNSwiperUtil::setHudHandler([](bool show) {

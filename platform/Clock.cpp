@@ -6,23 +6,24 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 namespace pos {
 
 namespace {
 Clock& defaultClock()
 {
-    static Clock clock = [] {
-        Clock c;
+    static Clock clock;
+    static std::once_flag scaleFromEnvironment;
+    std::call_once(scaleFromEnvironment, [] {
         // POS_TIME_SCALE lets a whole run (demo, tests started as processes) go faster.
         if (const char* s = std::getenv("POS_TIME_SCALE")) {
             char* end = nullptr;
             double v = std::strtod(s, &end);
             if (end != s && v > 0)
-                c.setScale(v);
+                clock.setScale(v);
         }
-        return c;
-    }();
+    });
     return clock;
 }
 std::atomic<Clock*> g_clock{nullptr};
@@ -38,17 +39,34 @@ qint64 Clock::toRealMs(double seconds) const
 {
     if (!(seconds > 0))
         return 0;
-    return static_cast<qint64>(std::llround(seconds * 1000.0 * m_scale));
+    return static_cast<qint64>(std::llround(seconds * 1000.0 * scale()));
 }
 
 QDateTime Clock::now() const
 {
-    return m_pinned.isValid() ? m_pinned : QDateTime::currentDateTime();
+    {
+        std::lock_guard lock(m_pinnedMutex);
+        if (m_pinned.isValid())
+            return m_pinned;
+    }
+    return QDateTime::currentDateTime();
+}
+
+void Clock::pinNow(const QDateTime& t)
+{
+    std::lock_guard lock(m_pinnedMutex);
+    m_pinned = t;
+}
+
+void Clock::unpinNow()
+{
+    std::lock_guard lock(m_pinnedMutex);
+    m_pinned = QDateTime();
 }
 
 double Clock::monotonicSeconds() const
 {
-    return monotonic().nsecsElapsed() / 1e9 / m_scale;
+    return monotonic().nsecsElapsed() / 1e9 / scale();
 }
 
 Clock& Clock::instance()

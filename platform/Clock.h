@@ -8,15 +8,22 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 class QTimer;
 
 namespace pos {
 
+// Reader threads read the clock while a test changes its scale or pins the
+// wall clock: the scale is atomic and the pinned time is read under a lock.
 class Clock {
 public:
+    Clock() = default;
     virtual ~Clock() = default;
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
 
     // Real milliseconds for a duration in app seconds (never negative).
     virtual qint64 toRealMs(double seconds) const;
@@ -25,17 +32,18 @@ public:
     // Monotonic milliseconds in app time (real time divided by the scale).
     virtual double monotonicSeconds() const;
 
-    double scale() const { return m_scale; }
-    void setScale(double scale) { m_scale = scale > 0 ? scale : 1.0; }
-    void pinNow(const QDateTime& t) { m_pinned = t; }
-    void unpinNow() { m_pinned = QDateTime(); }
+    double scale() const { return m_scale.load(std::memory_order_relaxed); }
+    void setScale(double scale) { m_scale.store(scale > 0 ? scale : 1.0, std::memory_order_relaxed); }
+    void pinNow(const QDateTime& t);
+    void unpinNow();
 
     static Clock& instance();
     // Replace the process clock (tests); nullptr restores the default one.
     static void setInstance(Clock* clock);
 
 private:
-    double m_scale = 1.0;
+    std::atomic<double> m_scale{1.0};
+    mutable std::mutex m_pinnedMutex;
     QDateTime m_pinned;
 };
 

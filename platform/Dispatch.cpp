@@ -2,6 +2,7 @@
 #include "Clock.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
@@ -14,6 +15,86 @@ bool isMainThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+bool requireWorkerThread(const char* what)
+{
+    if (!isMainThread())
+        return true;
+    qCritical("%s refused on the main thread: it blocks, and the main thread never waits", what);
+    return false;
+}
+
+namespace {
+// Work for the main thread waits in a queue of our own, under a lock that the
+// thread sanitizer sees; Qt's event queue (whose lock it cannot see, Qt not
+// being built with it) only carries a wake-up without payload. So a report
+// of the sanitizer is a race of the app, never of the hand-off.
+class MainQueue : public QObject {
+public:
+    static MainQueue* instance(QCoreApplication* app)
+    {
+        static MainQueue* q = [app] {
+            auto* m = new MainQueue;
+            m->moveToThread(app->thread());
+            return m;
+        }();
+        return q;
+    }
+
+    void post(std::function<void()> fn)
+    {
+        auto* wake = new Wake; // written here, deleted on the main thread after the lock below
+        {
+            std::lock_guard lock(m_mutex);
+            m_items.push_back(std::move(fn));
+        }
+        QCoreApplication::postEvent(this, wake);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // One item per wake-up, in the order they came. The lock comes first:
+        // it orders the wake-up's making on the posting thread before any
+        // look at it here.
+        bool mine = false;
+        std::function<void()> fn;
+        {
+            std::lock_guard lock(m_mutex);
+            mine = e->type() == Wake::kType;
+            if (mine && !m_items.empty()) {
+                fn = std::move(m_items.front());
+                m_items.pop_front();
+            }
+        }
+        if (!mine)
+            return QObject::event(e);
+        if (fn)
+            fn();
+        return true;
+    }
+
+private:
+    struct Wake : QEvent {
+        static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 731);
+        Wake() : QEvent(kType) {}
+    };
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_items;
+};
+} // namespace
+
+void invokeOn(QObject* context, std::function<void()> fn)
+{
+    auto* app = QCoreApplication::instance();
+    if (!context || !app)
+        return;
+    QPointer<QObject> g(context);
+    MainQueue::instance(app)->post([g, fn = std::move(fn)] {
+        if (g)
+            fn();
+    });
+}
+
 void dispatchMain(std::function<void()> fn, QObject* guard)
 {
     auto* app = QCoreApplication::instance();
@@ -21,9 +102,12 @@ void dispatchMain(std::function<void()> fn, QObject* guard)
         return;
     if (guard) {
         QPointer<QObject> g(guard);
-        QMetaObject::invokeMethod(app, [g, fn = std::move(fn)] { if (g) fn(); }, Qt::QueuedConnection);
+        MainQueue::instance(app)->post([g, fn = std::move(fn)] {
+            if (g)
+                fn();
+        });
     } else {
-        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+        MainQueue::instance(app)->post(std::move(fn));
     }
 }
 
@@ -38,53 +122,85 @@ void dispatchMainAfter(double seconds, std::function<void()> fn, QObject* guard)
     });
 }
 
+struct SerialQueue::State {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> items;
+    bool stop = false;
+};
+
 SerialQueue::SerialQueue(QString name)
     : m_name(std::move(name))
-    , m_thread([this] { run(); })
+    , m_state(std::make_shared<State>())
+    , m_thread(&SerialQueue::run, m_state)
+    , m_threadId(m_thread.get_id())
 {
 }
 
 SerialQueue::~SerialQueue()
 {
+    stop();
+}
+
+void SerialQueue::stop()
+{
+    std::deque<std::function<void()>> dropped;
     {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-        m_items.clear();
+        std::lock_guard lock(m_state->mutex);
+        m_state->stop = true;
+        dropped.swap(m_state->items);
     }
-    m_cv.notify_all();
-    if (m_thread.joinable())
+    m_state->cv.notify_all();
+    // Dropped items may own things whose destructors queue more work: they go
+    // outside the lock, and find the queue stopped.
+    dropped.clear();
+    if (!m_thread.joinable())
+        return;
+    if (isCurrent())
+        m_thread.detach(); // the item that stops its own queue ends the thread on return
+    else
         m_thread.join();
+}
+
+bool SerialQueue::isStopped() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->stop;
 }
 
 void SerialQueue::async(std::function<void()> fn)
 {
+    // Held here: once the item is queued it may run, and destroy this queue,
+    // before the notification below.
+    const std::shared_ptr<State> state = m_state;
     {
-        std::lock_guard lock(m_mutex);
-        if (m_stop)
+        std::lock_guard lock(state->mutex);
+        if (state->stop)
             return;
-        m_items.push_back(std::move(fn));
+        state->items.push_back(std::move(fn));
     }
-    m_cv.notify_one();
+    state->cv.notify_one();
 }
 
 bool SerialQueue::isCurrent() const
 {
-    return std::this_thread::get_id() == m_thread.get_id();
+    return std::this_thread::get_id() == m_threadId;
 }
 
-void SerialQueue::run()
+void SerialQueue::run(std::shared_ptr<State> state)
 {
     for (;;) {
         std::function<void()> item;
         {
-            std::unique_lock lock(m_mutex);
-            m_cv.wait(lock, [this] { return m_stop || !m_items.empty(); });
-            if (m_stop)
+            std::unique_lock lock(state->mutex);
+            state->cv.wait(lock, [&] { return state->stop || !state->items.empty(); });
+            if (state->stop)
                 return;
-            item = std::move(m_items.front());
-            m_items.pop_front();
+            item = std::move(state->items.front());
+            state->items.pop_front();
         }
         item();
+        item = nullptr; // what it captured goes before the next wait
     }
 }
 

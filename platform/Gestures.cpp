@@ -13,15 +13,18 @@ class TapFilter : public QObject {
 public:
     TapFilter(QWidget* w, std::function<void()> fn)
         : QObject(w)
+        , m_widget(w)
         , m_fn(std::move(fn))
     {
         w->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override
+    // Watches only its parent, which it never outlives: the widget is the one
+    // it was made for, not a cast of the watched object (which may be half
+    // destroyed while ~QWidget still sends events).
+    bool eventFilter(QObject*, QEvent* e) override
     {
-        auto* w = static_cast<QWidget*>(o);
         if (e->type() == QEvent::MouseButtonPress) {
             m_pressed = true;
             m_pressAt = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
@@ -32,13 +35,14 @@ protected:
             auto* me = static_cast<QMouseEvent*>(e);
             // A finger that travelled was a drag, not a tap.
             const bool still = (me->globalPosition().toPoint() - m_pressAt).manhattanLength() <= 10;
-            if (still && w->rect().contains(me->position().toPoint()) && m_fn)
+            if (still && m_widget->rect().contains(me->position().toPoint()) && m_fn)
                 m_fn();
         }
         return false;
     }
 
 private:
+    QWidget* m_widget;
     std::function<void()> m_fn;
     bool m_pressed = false;
     QPoint m_pressAt;

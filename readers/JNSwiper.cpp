@@ -1,6 +1,7 @@
 #include "JNSwiper.h"
 #include "JNSwiperUtil.h"
 #include "LogManager.h"
+#include "ReadersLog.h"
 
 #include "Clock.h"
 
@@ -24,7 +25,7 @@ void deliver(JNSwiperCompletion complete, JNSwiperResultPtr result)
 
 JNSwiper::JNSwiper(int capability, const QString& className)
     : m_capability(capability)
-    , m_alive(std::make_shared<int>(0))
+    , m_life(std::make_shared<Life>())
     , m_wrapperQueue(std::make_unique<pos::SerialQueue>(className + QStringLiteral("Wrapper")))
     , m_swiperQueue(std::make_unique<pos::SerialQueue>(className))
 {
@@ -33,12 +34,44 @@ JNSwiper::JNSwiper(int capability, const QString& className)
 
 JNSwiper::~JNSwiper()
 {
-    m_alive.reset();
-    m_swiperQueue.reset();
-    m_wrapperQueue.reset();
+    stopQueues();
+}
+
+void JNSwiper::stopQueues()
+{
+    if (m_stopped.exchange(true))
+        return;
+    {
+        // Main-thread work of this reader ends here: what runs finishes first.
+        std::lock_guard life(m_life->mutex);
+        m_life->alive = false;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        stopTimerLocked();
+    }
+    // The gate and the time-out first (they queue bodies and stop the
+    // reader), then the bodies; a command in progress is asked to give up.
+    cancel();
+    m_wrapperQueue->stop();
+    m_swiperQueue->stop();
     std::lock_guard lock(m_mutex);
+    m_completeBlock = nullptr;
+    m_lastInvocation.reset();
+    m_operation = 0;
     stopTimerLocked();
 }
+
+namespace {
+// Runs fn when the reader's life is not over, holding it meanwhile.
+template <class Life, class F>
+void whileAlive(const std::shared_ptr<Life>& life, F&& fn)
+{
+    std::lock_guard lock(life->mutex);
+    if (life->alive)
+        fn();
+}
+} // namespace
 
 // ---- The gate ----------------------------------------------------------------
 
@@ -54,10 +87,8 @@ void JNSwiper::startGated(std::function<void()> start)
         m_wrapperQueue->async(std::move(start));
         return;
     }
-    std::weak_ptr<int> alive = m_alive;
-    pos::dispatchMainAfter(wait, [this, alive, start = std::move(start)]() mutable {
-        if (alive.lock())
-            m_wrapperQueue->async(std::move(start));
+    pos::dispatchMainAfter(wait, [this, life = m_life, start = std::move(start)]() mutable {
+        whileAlive(life, [&] { m_wrapperQueue->async(std::move(start)); });
     });
 }
 
@@ -179,46 +210,59 @@ void JNSwiper::startTimer(double timeout, quint64 operation)
 
 void JNSwiper::armTimer(quint64 id, double deadline)
 {
-    std::weak_ptr<int> alive = m_alive;
-    pos::dispatchMain([this, alive, id, deadline] {
-        if (!alive.lock())
-            return;
-        const double left = std::max(0.0, deadline - pos::Clock::instance().monotonicSeconds());
-        QPointer<QTimer> t = pos::afterSeconds(left, QCoreApplication::instance(), [this, alive, id, deadline] {
-            if (!alive.lock())
-                return;
-            // A coarse timer may fire a little early: the time-out never does.
-            if (pos::Clock::instance().monotonicSeconds() < deadline) {
-                std::lock_guard lock(m_mutex);
-                if (m_timerId == id) {
-                    m_timer.clear();
-                    armTimer(id, deadline);
-                }
-                return;
+    pos::dispatchMain([this, life = m_life, id, deadline] {
+        whileAlive(life, [&] {
+            const double left = std::max(0.0, deadline - pos::Clock::instance().monotonicSeconds());
+            QPointer<QTimer> t = pos::afterSeconds(left, QCoreApplication::instance(), [this, life, id, deadline] {
+                whileAlive(life, [&] {
+                    // A coarse timer may fire a little early: the time-out never does.
+                    if (pos::Clock::instance().monotonicSeconds() < deadline) {
+                        std::lock_guard lock(m_mutex);
+                        if (m_timerId == id) {
+                            m_timer.clear();
+                            m_timerOf = 0;
+                            armTimer(id, deadline);
+                        }
+                        return;
+                    }
+                    m_wrapperQueue->async([this, id] { onTimeout(id); });
+                });
+            });
+            std::lock_guard lock(m_mutex);
+            if (m_timerId == id) {
+                m_timer = t;
+                m_timerOf = id;
+            } else if (t) { // stopped before it was made
+                t->deleteLater();
             }
-            m_wrapperQueue->async([this, id] { onTimeout(id); });
         });
-        std::lock_guard lock(m_mutex);
-        if (m_timerId == id)
-            m_timer = t;
-        else if (t) // stopped before it was made
-            t->deleteLater();
     });
 }
 
 void JNSwiper::stopTimerLocked()
 {
+    const quint64 stopped = m_timerId;
     m_timerId = 0;
-    if (m_timer) {
-        QPointer<QTimer> t = m_timer;
-        m_timer.clear();
-        pos::dispatchMain([t] {
+    if (stopped == 0)
+        return;
+    // The timer object is the main thread's: only there is it looked at.
+    pos::dispatchMain([this, life = m_life, stopped] {
+        whileAlive(life, [&] {
+            QPointer<QTimer> t;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_timerOf != stopped)
+                    return;
+                t = m_timer;
+                m_timer.clear();
+                m_timerOf = 0;
+            }
             if (t) {
                 t->stop();
                 t->deleteLater();
             }
         });
-    }
+    });
 }
 
 void JNSwiper::onTimeout(quint64 timerId)
@@ -332,6 +376,12 @@ QString JNSwiper::factor() const { std::lock_guard lock(m_mutex); return m_facto
 
 JNSwiperConnectObserver* JNSwiper::connectObserver() const
 {
+    // A weak reference to a main-thread object means something on the main
+    // thread only: elsewhere it may go between the test and the use.
+    if (!pos::isMainThread()) {
+        qCWarning(lcReaders) << "connect observer asked for off the main thread";
+        return nullptr;
+    }
     std::lock_guard lock(m_mutex);
     return dynamic_cast<JNSwiperConnectObserver*>(m_connectObserver.data());
 }
@@ -340,4 +390,19 @@ void JNSwiper::setConnectObserver(QObject* observer)
 {
     std::lock_guard lock(m_mutex);
     m_connectObserver = observer;
+}
+
+void JNSwiper::notifyConnectState(unsigned state)
+{
+    if (pos::isMainThread()) {
+        if (JNSwiperConnectObserver* o = connectObserver())
+            o->connectStateChanged(state);
+        return;
+    }
+    pos::dispatchMain([this, life = m_life, state] {
+        whileAlive(life, [&] {
+            if (JNSwiperConnectObserver* o = connectObserver())
+                o->connectStateChanged(state);
+        });
+    });
 }

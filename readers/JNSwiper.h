@@ -7,6 +7,12 @@
 // Threads: operation bodies run on the reader's swiper queue; the gate, the
 // deferred starts and the time-out on its wrapper queue; completions on the
 // main thread. Timers live on the main event loop through pos::Clock.
+//
+// Teardown: items of both queues and the time-out call into the reader
+// (stopSwiper and cancel are virtual). A concrete reader calls stopQueues()
+// first thing in its destructor, so that nothing runs on another thread while
+// its own members go; the base destructor does it again for readers that
+// have nothing to tear down.
 #include "JNSwiperFunction.h"
 
 #include "Dispatch.h"
@@ -95,9 +101,13 @@ public:
     void setUuid(const QString& uuid);
     bool batteryLow() const { return m_batteryLow.load(); }
     void setBatteryLow(bool low) { m_batteryLow.store(low); }
+    // Held weakly (the observer must be a QObject) and read on the main
+    // thread only: off it the getter answers null.
     JNSwiperConnectObserver* connectObserver() const;
-    // Held weakly: the observer must be a QObject.
     void setConnectObserver(QObject* observer);
+    // Tells the observer of a connect state, from any thread: on the main
+    // thread at once, from another one through the main queue.
+    void notifyConnectState(unsigned state);
     QString time() const;
     QString factor() const;
     // Monotonic app seconds before which no operation starts; negative when none.
@@ -108,6 +118,10 @@ public:
 
 protected:
     void startTimer(double timeout, quint64 operation);
+    // Cancels the time-out, ends the queues (pending items dropped, the
+    // running ones waited for, the reader told to cancel a command in
+    // progress) and makes later calls of the gate do nothing. Idempotent.
+    void stopQueues();
 
 private:
     void startGated(std::function<void()> start);
@@ -139,9 +153,17 @@ private:
     quint64 m_operation = 0;   // running operation, 0 when none
     quint64 m_operationCounter = 0;
     quint64 m_timerId = 0;     // running timer, 0 when none
-    QPointer<QTimer> m_timer;
+    QPointer<QTimer> m_timer; // main thread only
+    quint64 m_timerOf = 0;    // the timer id m_timer serves
 
-    std::shared_ptr<int> m_alive;
+    // Work posted to the main thread holds this while it touches the reader;
+    // teardown takes it to end that work for good.
+    struct Life {
+        std::mutex mutex;
+        bool alive = true;
+    };
+    std::shared_ptr<Life> m_life;
+    std::atomic<bool> m_stopped{false};
     // Last, so they stop before the rest goes.
     std::unique_ptr<pos::SerialQueue> m_wrapperQueue;
     std::unique_ptr<pos::SerialQueue> m_swiperQueue;

@@ -5,6 +5,7 @@
 #include "BleCentral.h"
 #include "Clock.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QTimer>
 #include <QXmlStreamWriter>
@@ -20,6 +21,9 @@ QMap<unsigned, std::function<JNSwiper*()>>& registeredTypes()
     static QMap<unsigned, std::function<JNSwiper*()>> m;
     return m;
 }
+// Made once, by whichever thread asks first; it lives for the process (tests
+// may replace it).
+std::mutex g_serviceMutex;
 JNSwiperService* g_service = nullptr;
 } // namespace
 
@@ -30,19 +34,30 @@ JNSwiperService::JNSwiperService(QObject* parent)
 
 JNSwiperService* JNSwiperService::sharedInstance()
 {
-    if (!g_service)
+    std::lock_guard lock(g_serviceMutex);
+    if (!g_service) {
         g_service = new JNSwiperService;
+        // Its timers and central manager belong to the main thread, whoever
+        // asked first.
+        if (auto* app = QCoreApplication::instance(); app && g_service->thread() != app->thread())
+            g_service->moveToThread(app->thread());
+    }
     return g_service;
 }
 
 void JNSwiperService::resetForTests()
 {
-    if (g_service) {
-        if (g_service->m_currentSwiper)
-            g_service->m_currentSwiper->setConnectObserver(nullptr);
-        delete g_service;
+    JNSwiperService* old = nullptr;
+    {
+        std::lock_guard lock(g_serviceMutex);
+        old = g_service;
+        g_service = nullptr;
     }
-    g_service = nullptr;
+    if (old) {
+        if (old->m_currentSwiper)
+            old->m_currentSwiper->setConnectObserver(nullptr);
+        delete old;
+    }
 }
 
 void JNSwiperService::registerSwiperType(unsigned type, std::function<JNSwiper*()> sharedInstance)
@@ -245,6 +260,17 @@ void JNSwiperService::disConnectSwiper()
 
 void JNSwiperService::connectStateChanged(unsigned state)
 {
+    if (!pos::isMainThread()) {
+        // The service lives on the main thread: a reader thread's report goes there.
+        pos::dispatchMain([state] {
+            std::unique_lock lock(g_serviceMutex);
+            JNSwiperService* service = g_service;
+            lock.unlock();
+            if (service)
+                service->connectStateChanged(state);
+        });
+        return;
+    }
     QPointer<JNSwiperService> self(this);
     pos::dispatchMain([self, state] {
         if (self)

@@ -2,6 +2,8 @@
 #include "ReadersLog.h"
 
 #include "Clock.h"
+#include "Dispatch.h"
+#include "Hex.h"
 #include "Log.h"
 #include "Settings.h"
 
@@ -72,18 +74,12 @@ QString JNSwiperUtil::getFormatMoneyAndSymbol(const QString& cents)
 
 QString JNSwiperUtil::hexEncode(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes.toHex().toUpper());
+    return pos::hex::encode(bytes, pos::hex::Case::Upper);
 }
 
 QByteArray JNSwiperUtil::hexDecode(const QString& text)
 {
-    QByteArray t = text.toLatin1();
-    if (t.size() % 2)
-        t.prepend('0');
-    for (char c : t)
-        if (!std::isxdigit(uchar(c)))
-            return {};
-    return QByteArray::fromHex(t);
+    return pos::hex::decode(text, pos::hex::OddLength::PadFront);
 }
 
 QString JNSwiperUtil::getNowDateTime()
@@ -116,6 +112,11 @@ void JNSwiperUtil::showToast(const QString& title, const QString& msg)
 
 void JNSwiperUtil::showToast(const QString& title, const QString& msg, double seconds)
 {
+    // The hook builds widgets: it runs on the main thread, whoever asks.
+    if (!pos::isMainThread()) {
+        pos::dispatchMain([title, msg, seconds] { showToast(title, msg, seconds); });
+        return;
+    }
     ToastHandler h;
     {
         std::lock_guard lock(g_hookMutex);
@@ -135,6 +136,10 @@ void JNSwiperUtil::setHudHandler(HudHandler handler)
 
 void JNSwiperUtil::showHud()
 {
+    if (!pos::isMainThread()) {
+        pos::dispatchMain([] { showHud(); });
+        return;
+    }
     HudHandler h;
     {
         std::lock_guard lock(g_hookMutex);
@@ -146,6 +151,10 @@ void JNSwiperUtil::showHud()
 
 void JNSwiperUtil::hideHud()
 {
+    if (!pos::isMainThread()) {
+        pos::dispatchMain([] { hideHud(); });
+        return;
+    }
     HudHandler h;
     {
         std::lock_guard lock(g_hookMutex);
@@ -237,7 +246,7 @@ QString JNSwiperUtil::packageDesApdu(const QString& text)
     QByteArray apdu = QByteArray::fromHex("80FA0000");
     apdu.append(char(len));
     apdu += data;
-    return QString::fromLatin1(apdu.toHex().toUpper());
+    return pos::hex::encode(apdu, pos::hex::Case::Upper);
 }
 
 QString JNSwiperUtil::codeFromResponse(const QString& xml)

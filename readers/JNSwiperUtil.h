@@ -20,7 +20,9 @@ public:
     static bool isAudioPlugged();
 
     // Notices: shown by the screen layer through these hooks (no box exists
-    // here); without a hook they only go to the console.
+    // here); without a hook they only go to the console. The hooks build
+    // widgets, so they always run on the main thread: a call from another
+    // thread is handed to it (and shows a little later).
     using ToastHandler = std::function<void(const QString& title, const QString& msg, double seconds)>;
     static void setToastHandler(ToastHandler handler);
     static void showToast(const QString& title, const QString& msg);

@@ -83,15 +83,13 @@ void LogManager::logLine(const QString& text)
 {
     static const QLocale zh(QStringLiteral("zh_CN"));
     const QString line = zh.toString(pos::Clock::instance().now().time(), QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('\n') + sanitize(text);
-    LogObserver* observer;
     {
         std::lock_guard lock(m_mutex);
         if (m_current)
             m_current->addLog(line);
-        observer = m_observer;
     }
-    if (observer)
-        observer->logChanged(line + QLatin1Char('\n'));
+    const QString told = line + QLatin1Char('\n');
+    m_observer.call([&](LogObserver& o) { o.logChanged(told); });
 }
 
 void LogManager::createLogNamed(const QString& name)

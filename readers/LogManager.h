@@ -7,6 +7,8 @@
 // A line never carries a PIN, a PIN block, a key or track data: long
 // hexadecimal runs are replaced and card numbers masked (first 6, last 4)
 // before a line is stored.
+#include "DelegateSlot.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -54,8 +56,10 @@ public:
     void logLine(const QString& text);      // instance log:
     void createLogNamed(const QString& name); // instance createLog:
     std::shared_ptr<SwipeLog> currentLog() const;
-    LogObserver* logObserver() const { return m_observer; }
-    void setLogObserver(LogObserver* o) { m_observer = o; }
+    // Told of lines on the thread that writes them (reader threads too):
+    // setLogObserver waits for a call in progress, so the old one may then go.
+    LogObserver* logObserver() const { return m_observer.get(); }
+    void setLogObserver(LogObserver* o) { m_observer.set(o); }
 
     // Tests: drop the instance again.
     static void resetForTests();
@@ -64,5 +68,5 @@ private:
     LogManager() = default;
     mutable std::mutex m_mutex;
     std::shared_ptr<SwipeLog> m_current;
-    LogObserver* m_observer = nullptr;
+    pos::DelegateSlot<LogObserver> m_observer;
 };

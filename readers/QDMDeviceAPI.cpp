@@ -9,7 +9,6 @@
 #include "Dispatch.h"
 #include "SecureBuffer.h"
 
-#include <QPointer>
 #include <vector>
 
 namespace {
@@ -31,15 +30,16 @@ const QDMDeviceAPI::CommandRow kCommands[] = {
     {Command::ConfirmTransaction, 0xF0, 0xD4, 0x00, 0x00, 100},
 };
 
-void setFailure(QVariantMap& dict, const QDMReplyText& o)
+// A result that carries a PIN block or track data: its last holder (the
+// delegate's call on the main thread, or this thread when none was made)
+// wipes the secret texts that no one else keeps.
+std::shared_ptr<const QVariantMap> secretResult(QVariantMap dict)
 {
-    dict.insert(QStringLiteral("errorCode"), QString::fromUtf8(o.code));
-    dict.insert(QStringLiteral("errorDescription"), QString::fromUtf8(o.text));
-}
-
-bool endsWithOk(const uint8_t* answer, int n)
-{
-    return n >= 2 && answer[n - 2] == 0x90 && answer[n - 1] == 0x00;
+    return std::shared_ptr<const QVariantMap>(new QVariantMap(std::move(dict)), [](const QVariantMap* m) {
+        auto* owned = const_cast<QVariantMap*>(m);
+        QDMDeviceAPI::wipeSecretFields(*owned);
+        delete owned;
+    });
 }
 
 // A reply buffer of the link, wiped when it goes: it may hold PIN blocks and
@@ -76,21 +76,30 @@ QByteArray QDMDeviceAPI::buildCommand(Command c, const QByteArray& data)
 
 QDMDeviceAPI::QDMDeviceAPI()
 {
+    // The link posts from its own threads too, and a post in progress may
+    // still arrive after this object went: the handler holds the shared part.
     m_observer = QObject::connect(BlePeripheralNotification::instance(), &BlePeripheralNotification::posted, this,
-        [this](const QString& state, const QVariant&) { BlePeripheralsStates(state); }, Qt::DirectConnection);
+        [shared = m_shared](const QString& state, const QVariant&) { BlePeripheralsStates(shared, state); }, Qt::DirectConnection);
 }
 
 QDMDeviceAPI::~QDMDeviceAPI()
 {
     QObject::disconnect(m_observer);
+    // Answers still on their way find no delegate.
+    m_shared->delegate.set(nullptr);
 }
 
-void QDMDeviceAPI::BlePeripheralsStates(const QString& state)
+template <class F>
+void QDMDeviceAPI::tellOnMain(const std::shared_ptr<Shared>& shared, F fn)
+{
+    pos::dispatchMain([shared, fn = std::move(fn)]() mutable { shared->delegate.call(fn); });
+}
+
+void QDMDeviceAPI::BlePeripheralsStates(const std::shared_ptr<Shared>& shared, const QString& state)
 {
     if (state != QLatin1String("disconnected"))
         return;
-    if (auto* d = delegate())
-        d->onDisconnectedDevice(true);
+    shared->delegate.call([](QDMDeviceDelegate& d) { d.onDisconnectedDevice(true); });
 }
 
 int QDMDeviceAPI::send(const QByteArray& command, uint8_t* resBuf, int resBufSize)
@@ -114,14 +123,13 @@ bool QDMDeviceAPI::connectDevice(const pos::ble::Peripheral& peripheral)
 {
     if (!AppleDeviceInterface::connectDevice(peripheral))
         return false;
-    QPointer<QDMDeviceAPI> self(this);
-    readers::backgroundQueue([self] {
-        if (!self)
-            return;
-        const QString pn = self->getDevicePN();
-        self->setDevicePN(pn.isNull() ? QString() : pn.right(5));
-        if (auto* d = self->delegate())
-            d->onConnectedDevice(true);
+    readers::backgroundQueue([shared = m_shared] {
+        const QString pn = getDevicePN();
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->devicePN = pn.isNull() ? QString() : pn.right(5);
+        }
+        shared->delegate.call([](QDMDeviceDelegate& d) { d.onConnectedDevice(true); });
     });
     return true;
 }
@@ -149,30 +157,51 @@ QString QDMDeviceAPI::getVersion()
 
 QString QDMDeviceAPI::devicePN() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_devicePN;
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->devicePN;
 }
 
 void QDMDeviceAPI::setDevicePN(const QString& pn)
 {
-    std::lock_guard lock(m_mutex);
-    m_devicePN = pn;
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->devicePN = pn;
 }
+
+namespace {
+pos::SecureBuffer asciiDigits(const QString& text)
+{
+    pos::SecureBuffer b(std::size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        b[std::size_t(i)] = text[i].unicode() < 0x80 ? uint8_t(text[i].unicode()) : uint8_t('?');
+    return b;
+}
+} // namespace
 
 QByteArray QDMDeviceAPI::pinField(const QString& pin)
 {
-    if (pin.isEmpty() || pin.size() > 14)
+    const pos::SecureBuffer field = pinField(asciiDigits(pin));
+    return QByteArray(reinterpret_cast<const char*>(field.data()), qsizetype(field.size()));
+}
+
+pos::SecureBuffer QDMDeviceAPI::pinField(const pos::SecureBuffer& digits)
+{
+    const std::size_t n = digits.size();
+    if (n < 1 || n > 14)
         return {};
-    for (QChar c : pin)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    for (std::size_t i = 0; i < n; ++i)
+        if (digits[i] < '0' || digits[i] > '9')
             return {};
-    char text[17] = "FFFFFFFFFFFFFFFF";
-    std::snprintf(text, 3, "%02x", unsigned(pin.size()));
-    text[2] = text[2] == '\0' ? 'F' : text[2];
-    for (int i = 0; i < pin.size(); ++i)
-        text[2 + i] = char(pin[i].unicode());
-    QByteArray field = QByteArray::fromHex(QByteArray::fromRawData(text, 16));
-    pos::secureWipe(text, sizeof text);
+    // ISO 9564-1 format 0: the count, the digits, F to the end of 8 bytes.
+    pos::SecureBuffer field(8);
+    for (std::size_t i = 0; i < 8; ++i)
+        field[i] = 0xFF;
+    field[0] = uint8_t(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t nib = 2 + i; // nibble position in the field
+        const uint8_t v = uint8_t(digits[i] - '0');
+        uint8_t& b = field[nib / 2];
+        b = nib % 2 ? uint8_t((b & 0xF0) | v) : uint8_t((v << 4) | (b & 0x0F));
+    }
     return field;
 }
 
@@ -195,9 +224,8 @@ QByteArray QDMDeviceAPI::readCardCommand(int amount, const QString& date, uint8_
 
 void QDMDeviceAPI::readCard(int amount, const QString& date, uint8_t tradeType, int deviceType)
 {
-    QPointer<QDMDeviceAPI> self(this);
-    readers::defaultQueue([self, amount, date, tradeType, deviceType] {
-        if (!self || (amount < 0 && date.isNull()))
+    readers::defaultQueue([shared = m_shared, amount, date, tradeType, deviceType] {
+        if (amount < 0 && date.isNull())
             return;
         QVariantMap dict;
         const QByteArray cmd = readCardCommand(amount, date, tradeType);
@@ -209,52 +237,53 @@ void QDMDeviceAPI::readCard(int amount, const QString& date, uint8_t tradeType, 
             const int n = send(cmd, res.data(), res.size());
             dict = decodeCardRead(res.data(), n);
             if (n >= 2 && dict.value(QStringLiteral("errorCode")) == QLatin1String("0000") && deviceType == 1) {
-                const QVariantMap pin = self->requestPIN();
+                const QVariantMap pin = requestKeypadPin();
                 for (auto it = pin.begin(); it != pin.end(); ++it)
                     dict.insert(it.key(), it.value());
             }
         }
-        pos::dispatchMain([self, dict] {
-            if (self && self->delegate())
-                self->delegate()->onUpdateTransactionResult(dict);
-        }, self.data());
+        const auto result = secretResult(std::move(dict));
+        tellOnMain(shared, [result](QDMDeviceDelegate& d) { d.onUpdateTransactionResult(*result); });
     });
 }
 
 QVariantMap QDMDeviceAPI::requestPIN()
 {
+    return requestKeypadPin();
+}
+
+QVariantMap QDMDeviceAPI::requestKeypadPin()
+{
     ReplyBuffer res(commandRow(Command::RequestPin).replyBuffer);
     const int n = send(buildCommand(Command::RequestPin), res.data(), res.size());
     const QVariantMap dict = decodePin(res.data(), n, false);
-    confirmTransaction();
+    queueConfirmTransaction();
     return dict;
 }
 
 void QDMDeviceAPI::requestPIN(const QString& pin)
 {
-    QString digits = pin;
-    QPointer<QDMDeviceAPI> self(this);
-    readers::defaultQueue([self, digits]() mutable {
-        if (!self)
-            return;
-        QByteArray field = pinField(digits);
-        pos::secureWipe(digits);
+    requestPIN(asciiDigits(pin));
+}
+
+void QDMDeviceAPI::requestPIN(pos::SecureBuffer pinDigits)
+{
+    // A queued item must be copyable: the buffer travels behind a pointer.
+    auto digits = std::make_shared<pos::SecureBuffer>(std::move(pinDigits));
+    readers::defaultQueue([shared = m_shared, digits] {
+        pos::SecureBuffer field = pinField(*digits);
+        digits->clear();
         QVariantMap dict;
-        if (field.isEmpty()) {
+        if (field.empty()) {
             setFailure(dict, QDMDeviceAPI::otherStatusText().phonePin);
         } else {
-            QByteArray cmd = buildCommand(Command::RequestPinFromPhone, field);
-            pos::secureWipe(field);
             ReplyBuffer res(commandRow(Command::RequestPinFromPhone).replyBuffer);
-            const int n = send(cmd, res.data(), res.size());
-            pos::secureWipe(cmd);
+            const int n = sendSecret(Command::RequestPinFromPhone, field, res.data(), res.size());
             dict = decodePin(res.data(), n, true);
         }
-        pos::dispatchMain([self, dict] {
-            if (self && self->delegate())
-                self->delegate()->onGetPinBlock(dict);
-        }, self.data());
-        self->confirmTransaction();
+        const auto result = secretResult(std::move(dict));
+        tellOnMain(shared, [result](QDMDeviceDelegate& d) { d.onGetPinBlock(*result); });
+        queueConfirmTransaction();
     });
 }
 
@@ -266,74 +295,73 @@ void QDMDeviceAPI::getMacWithMKIndex(int index, const QByteArray& message)
         qCWarning(lcReaders) << "MAC input of" << message.size() << "bytes does not fit one command";
         return;
     }
-    QPointer<QDMDeviceAPI> self(this);
-    readers::backgroundQueue([self, message] {
-        if (!self)
-            return;
+    readers::backgroundQueue([shared = m_shared, message] {
         ReplyBuffer res(commandRow(Command::Mac).replyBuffer);
         const int n = send(buildCommand(Command::Mac, message), res.data(), res.size());
         if (!endsWithOk(res.data(), n))
             return;
         const QByteArray mac(reinterpret_cast<const char*>(res.data()), n - 2);
-        pos::dispatchMain([self, mac] {
-            if (self && self->delegate())
-                self->delegate()->onUPdateMac(mac);
-        }, self.data());
+        tellOnMain(shared, [mac](QDMDeviceDelegate& d) { d.onUPdateMac(mac); });
     });
 }
 
 void QDMDeviceAPI::setWorkingKey(const QByteArray& dataKey, const QByteArray& pinKey, const QByteArray& macKey)
 {
-    QPointer<QDMDeviceAPI> self(this);
-    readers::defaultQueue([self, dataKey = QByteArray(dataKey), pinKey = QByteArray(pinKey), macKey = QByteArray(macKey)]() mutable {
-        if (!self)
-            return;
-        auto load = [](Command c, QByteArray& key) {
+    setWorkingKey(pos::SecureBuffer::fromBytes(dataKey), pos::SecureBuffer::fromBytes(pinKey), pos::SecureBuffer::fromBytes(macKey));
+}
+
+void QDMDeviceAPI::setWorkingKey(pos::SecureBuffer dataKey, pos::SecureBuffer pinKey, pos::SecureBuffer macKey)
+{
+    struct Keys {
+        pos::SecureBuffer data, pin, mac;
+    };
+    auto keys = std::make_shared<Keys>(Keys{std::move(dataKey), std::move(pinKey), std::move(macKey)});
+    readers::defaultQueue([shared = m_shared, keys] {
+        auto load = [](Command c, pos::SecureBuffer& key) {
             if (key.size() != 20)
                 return false;
-            QByteArray cmd = buildCommand(c, key);
             ReplyBuffer res(commandRow(c).replyBuffer);
-            const int n = send(cmd, res.data(), res.size());
-            pos::secureWipe(cmd);
+            const int n = sendSecret(c, key, res.data(), res.size());
+            key.clear();
             return endsWithOk(res.data(), n);
         };
-        const bool d = load(Command::DataKey, dataKey);
-        const bool p = load(Command::PinKey, pinKey);
-        const bool m = load(Command::MacKey, macKey);
-        pos::secureWipe(dataKey);
-        pos::secureWipe(pinKey);
-        pos::secureWipe(macKey);
-        pos::dispatchMain([self, d, p, m] {
-            if (self && self->delegate())
-                self->delegate()->onUpdateWorkingKeyResult(d, p, m);
-        }, self.data());
+        const bool d = load(Command::DataKey, keys->data);
+        const bool p = load(Command::PinKey, keys->pin);
+        const bool m = load(Command::MacKey, keys->mac);
+        tellOnMain(shared, [d, p, m](QDMDeviceDelegate& dg) { dg.onUpdateWorkingKeyResult(d, p, m); });
     });
+}
+
+int QDMDeviceAPI::sendSecret(Command c, const pos::SecureBuffer& data, uint8_t* resBuf, int resBufSize)
+{
+    const auto& row = commandRow(c);
+    if (data.size() > 255)
+        return -1;
+    pos::SecureBuffer cmd(5 + data.size());
+    cmd[0] = row.cla;
+    cmd[1] = row.ins;
+    cmd[2] = row.p1;
+    cmd[3] = row.p2;
+    cmd[4] = uint8_t(data.size());
+    std::copy_n(data.data(), data.size(), cmd.data() + 5);
+    return AppleDeviceInterface::transCommand(cmd.data(), int(cmd.size()), resBuf, resBufSize);
 }
 
 void QDMDeviceAPI::getDeviceSN()
 {
-    QPointer<QDMDeviceAPI> self(this);
-    readers::defaultQueue([self] {
-        if (!self)
-            return;
+    readers::defaultQueue([shared = m_shared] {
         ReplyBuffer res(commandRow(Command::DeviceSN).replyBuffer);
         const int n = send(buildCommand(Command::DeviceSN), res.data(), res.size());
         const QString sn = serialNumber(res.data(), n);
         if (sn.isNull())
             return;
-        pos::dispatchMain([self, sn] {
-            if (self && self->delegate())
-                self->delegate()->onReceiveDeviceSN(sn);
-        }, self.data());
+        tellOnMain(shared, [sn](QDMDeviceDelegate& d) { d.onReceiveDeviceSN(sn); });
     });
 }
 
 void QDMDeviceAPI::getCSN()
 {
-    QPointer<QDMDeviceAPI> self(this);
-    readers::defaultQueue([self] {
-        if (!self)
-            return;
+    readers::defaultQueue([shared = m_shared] {
         ReplyBuffer res(commandRow(Command::Csn).replyBuffer);
         const int n = send(buildCommand(Command::Csn), res.data(), res.size());
         if (!endsWithOk(res.data(), n))
@@ -341,10 +369,7 @@ void QDMDeviceAPI::getCSN()
         QString csn = serviceUtils::bytesToHexString(res.data(), n - 2);
         if (csn.isNull())
             csn = QStringLiteral("");
-        pos::dispatchMain([self, csn] {
-            if (self && self->delegate())
-                self->delegate()->onReceiveCSN(csn);
-        }, self.data());
+        tellOnMain(shared, [csn](QDMDeviceDelegate& d) { d.onReceiveCSN(csn); });
     });
 }
 
@@ -360,28 +385,27 @@ void QDMDeviceAPI::transferOnlineProcessResult(const uint8_t* result14)
     if (!result14)
         return;
     const QByteArray data(reinterpret_cast<const char*>(result14), 14);
-    QPointer<QDMDeviceAPI> self(this);
-    readers::defaultQueue([self, data] {
-        if (!self)
-            return;
+    readers::defaultQueue([shared = m_shared, data] {
         ReplyBuffer res(commandRow(Command::TransferOnline).replyBuffer);
         const int n = send(buildCommand(Command::TransferOnline, data), res.data(), res.size());
         if (!endsWithOk(res.data(), n))
             return;
-        pos::dispatchMain([self] {
-            if (self && self->delegate())
-                self->delegate()->onReceiveTransferOnlineProcess(true);
-        }, self.data());
+        tellOnMain(shared, [](QDMDeviceDelegate& d) { d.onReceiveTransferOnlineProcess(true); });
     });
 }
 
 bool QDMDeviceAPI::confirmTransaction()
 {
+    queueConfirmTransaction();
+    return true;
+}
+
+void QDMDeviceAPI::queueConfirmTransaction()
+{
     readers::defaultQueue([] {
         ReplyBuffer res(commandRow(Command::ConfirmTransaction).replyBuffer);
         send(buildCommand(Command::ConfirmTransaction), res.data(), res.size());
     });
-    return true;
 }
 
 void QDMDeviceAPI::cancel()

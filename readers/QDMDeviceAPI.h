@@ -5,6 +5,8 @@
 // said otherwise. Key material, PIN blocks and track data pass through as
 // opaque bytes and are never logged.
 #include "BleCentral.h"
+#include "DelegateSlot.h"
+#include "SecureBuffer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -12,6 +14,7 @@
 #include <QVariantMap>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 // A failure code and its text, and what each status word means to the card
@@ -71,19 +74,30 @@ public:
 
     void readCard(int amount, const QString& date, uint8_t tradeType, int deviceType);
     QVariantMap requestPIN();
+    // The PIN digits from the phone's pad (ASCII digits), wiped once the
+    // command has gone; no copy of them is made outside secure buffers.
+    void requestPIN(pos::SecureBuffer pinDigits);
+    // The same from a text; the copy made here is wiped, the caller's text is
+    // the caller's to wipe.
     void requestPIN(const QString& pin);
     // No message (a null array) with an index below 1 does nothing.
     void getMacWithMKIndex(int index, const QByteArray& message);
+    // Each key 20 bytes (16 wrapped key bytes and 4 of check value); wiped
+    // once loaded.
+    void setWorkingKey(pos::SecureBuffer dataKey, pos::SecureBuffer pinKey, pos::SecureBuffer macKey);
     void setWorkingKey(const QByteArray& dataKey, const QByteArray& pinKey, const QByteArray& macKey);
     void getDeviceSN();
     void getCSN();
-    QString getDevicePN();
+    static QString getDevicePN();
     void transferOnlineProcessResult(const uint8_t* result14);
     bool confirmTransaction();
     void cancel();
 
-    QDMDeviceDelegate* delegate() const { return m_delegate.load(); }
-    void setDelegate(QDMDeviceDelegate* d) { m_delegate.store(d); }
+    // The delegate is called on the main thread, except onConnectedDevice
+    // (a background thread). setDelegate waits for such a call in progress,
+    // so after setDelegate(nullptr) the old delegate may go.
+    QDMDeviceDelegate* delegate() const { return m_shared->delegate.get(); }
+    void setDelegate(QDMDeviceDelegate* d) { m_shared->delegate.set(d); }
     QString devicePN() const;
     void setDevicePN(const QString& pn);
 
@@ -95,20 +109,41 @@ public:
     // The PIN field of ISO 9564-1 format 0 from the PIN digits (1 to 14);
     // empty on bad input.
     static QByteArray pinField(const QString& pin);
+    static pos::SecureBuffer pinField(const pos::SecureBuffer& digits);
     // The 19-byte card read command; empty when the date text is too short.
     static QByteArray readCardCommand(int amount, const QString& date, uint8_t tradeType);
     static QString productNumber(const uint8_t* answer, int n);
     static QString serialNumber(const uint8_t* answer, int n);
     static const QDMStatusRow& noAnswerText();
+    // The failure entries of a result: "errorCode" and "errorDescription".
+    static void setFailure(QVariantMap& dict, const QDMReplyText& text);
+    // The answer ends with the status word 90 00.
+    static bool endsWithOk(const uint8_t* answer, int n);
+    // Wipes the PIN block and track texts of a result that no one else holds
+    // (a text shared with another holder is left to that holder).
+    static void wipeSecretFields(QVariantMap& dict);
     static const QDMStatusRow& otherStatusText();
 
 private:
-    void BlePeripheralsStates(const QString& state);
+    struct Shared;
+    static void BlePeripheralsStates(const std::shared_ptr<Shared>& shared, const QString& state);
     // Sends one command; the answer length or the link's negative result.
     static int send(const QByteArray& command, uint8_t* resBuf, int resBufSize);
+    // A command carrying secret bytes, built and sent from a secure buffer.
+    static int sendSecret(Command c, const pos::SecureBuffer& data, uint8_t* resBuf, int resBufSize);
+    static QVariantMap requestKeypadPin();
+    static void queueConfirmTransaction();
 
-    std::atomic<QDMDeviceDelegate*> m_delegate{nullptr};
-    mutable std::mutex m_mutex;
-    QString m_devicePN;
+    // What the commands' worker threads use of this object: they hold it, not
+    // the object, which the main thread may delete meanwhile.
+    struct Shared {
+        pos::DelegateSlot<QDMDeviceDelegate> delegate;
+        mutable std::mutex mutex;
+        QString devicePN;
+    };
+    // Calls the delegate on the main thread, unless it was dropped meanwhile.
+    template <class F>
+    static void tellOnMain(const std::shared_ptr<Shared>& shared, F fn);
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     QMetaObject::Connection m_observer;
 };

@@ -1,6 +1,8 @@
 #include "QDMDeviceAPI.h"
 #include "serviceUtils.h"
 
+#include "SecureBuffer.h"
+
 // The decoding of the reader's answers: plain functions over bytes, kept apart
 // so that the fuzz targets build them with their instrumentation.
 
@@ -27,17 +29,6 @@ const QDMStatusRow& rowFor(const uint8_t* answer, int n)
         if (row.sw == sw)
             return row;
     return kStatusTable[sizeof kStatusTable / sizeof kStatusTable[0] - 1];
-}
-
-void setFailure(QVariantMap& dict, const QDMReplyText& o)
-{
-    dict.insert(QStringLiteral("errorCode"), QString::fromUtf8(o.code));
-    dict.insert(QStringLiteral("errorDescription"), QString::fromUtf8(o.text));
-}
-
-bool endsWithOk(const uint8_t* answer, int n)
-{
-    return n >= 2 && answer[n - 2] == 0x90 && answer[n - 1] == 0x00;
 }
 
 // The key of each record tag, for a chip card and for a stripe.
@@ -70,6 +61,31 @@ QString expiryRule(const QString& t)
 }
 
 } // namespace
+
+void QDMDeviceAPI::setFailure(QVariantMap& dict, const QDMReplyText& o)
+{
+    dict.insert(QStringLiteral("errorCode"), QString::fromUtf8(o.code));
+    dict.insert(QStringLiteral("errorDescription"), QString::fromUtf8(o.text));
+}
+
+bool QDMDeviceAPI::endsWithOk(const uint8_t* answer, int n)
+{
+    return answer && n >= 2 && answer[n - 2] == 0x90 && answer[n - 1] == 0x00;
+}
+
+void QDMDeviceAPI::wipeSecretFields(QVariantMap& dict)
+{
+    static const char* const secret[] = {"pin", "encriptedPin", "encTrack2", "encTrack3", "encTrack2Ex", "icData"};
+    for (const char* key : secret) {
+        auto it = dict.find(QLatin1String(key));
+        if (it == dict.end() || it->typeId() != QMetaType::QString)
+            continue;
+        auto* text = static_cast<QString*>(it->data());
+        // A text someone else still holds is theirs to wipe.
+        if (text->isDetached())
+            pos::secureWipe(*text);
+    }
+}
 
 const QDMStatusRow& QDMDeviceAPI::noAnswerText() { return kStatusTable[0]; }
 const QDMStatusRow& QDMDeviceAPI::otherStatusText() { return kStatusTable[sizeof kStatusTable / sizeof kStatusTable[0] - 1]; }

@@ -16,6 +16,7 @@
 #include <ZUIAction.h>
 
 #include <Clock.h>
+#include <Hex.h>
 #include <Log.h>
 #include <SecureBuffer.h>
 #include <Settings.h>
@@ -62,6 +63,8 @@ QDMSwiper::QDMSwiper()
 
 QDMSwiper::~QDMSwiper()
 {
+    // Nothing of the queues may run while the members below go.
+    stopQueues();
     m_service->setDelegate(nullptr);
 }
 
@@ -279,8 +282,7 @@ void QDMSwiper::matchSavedReader()
         if (p.identifier != saved)
             continue;
         stopScanTimer();
-        if (auto* o = connectObserver())
-            o->connectStateChanged(3);
+        notifyConnectState(3);
         connectOperation(p, m_connectCallback);
         return;
     }
@@ -308,8 +310,7 @@ void QDMSwiper::connectOperation(const pos::ble::Peripheral& peripheral, JNSwipe
 
 void QDMSwiper::connectDevice(const pos::ble::Peripheral& peripheral, JNSwiperCompletion complete)
 {
-    if (auto* o = connectObserver())
-        o->connectStateChanged(3);
+    notifyConnectState(3);
     connectOperation(peripheral, std::move(complete));
 }
 
@@ -323,8 +324,7 @@ void QDMSwiper::connectDevice(const pos::ble::Peripheral& peripheral, std::funct
     }
     ZUIAction::showDarkHUD(QStringLiteral("正在连接%1").arg(peripheral.name));
     m_onCompleteSettingFee = std::move(onCompleteSettingFee);
-    if (auto* o = connectObserver())
-        o->connectStateChanged(3);
+    notifyConnectState(3);
     QPointer<QDMSwiper> self(this);
     connectOperation(peripheral, [self](JNSwiperResultPtr r) {
         ZUIAction::dismissHUD();
@@ -370,8 +370,7 @@ void QDMSwiper::disconnect()
 void QDMSwiper::onDisconnectedDevice(bool)
 {
     if (!csn().isEmpty())
-        if (auto* o = connectObserver())
-            o->connectStateChanged(2);
+        notifyConnectState(2);
     disconnected();
 }
 
@@ -605,23 +604,15 @@ void QDMSwiper::onUPdateMac(const QByteArray& mac)
 
 void QDMSwiper::loadWorkKey(const QString& dataKey, const QString& pinKey, const QString& macKey, JNSwiperCompletion complete)
 {
-    // The key texts are held only as long as the command needs them.
+    // The key texts are decoded straight into secure buffers, handed to the
+    // command set, which wipes them once loaded.
     auto keys = std::make_shared<std::array<pos::SecureBuffer, 3>>();
-    (*keys)[0] = pos::SecureBuffer::fromBytes(JNSwiperUtil::hexDecode(dataKey));
-    (*keys)[1] = pos::SecureBuffer::fromBytes(JNSwiperUtil::hexDecode(pinKey));
-    (*keys)[2] = pos::SecureBuffer::fromBytes(JNSwiperUtil::hexDecode(macKey));
+    (*keys)[0] = pos::hex::decodeSecret(dataKey, pos::hex::OddLength::PadFront);
+    (*keys)[1] = pos::hex::decodeSecret(pinKey, pos::hex::OddLength::PadFront);
+    (*keys)[2] = pos::hex::decodeSecret(macKey, pos::hex::OddLength::PadFront);
     doOperation([this, keys]() -> JNSwiperResultPtr {
         beginOperation(OpKind::Keys);
-        auto bytes = [](const pos::SecureBuffer& b) {
-            return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
-        };
-        QByteArray d = bytes((*keys)[0]), p = bytes((*keys)[1]), m = bytes((*keys)[2]);
-        for (auto& k : *keys)
-            k.clear();
-        m_service->setWorkingKey(d, p, m);
-        pos::secureWipe(d);
-        pos::secureWipe(p);
-        pos::secureWipe(m);
+        m_service->setWorkingKey(std::move((*keys)[0]), std::move((*keys)[1]), std::move((*keys)[2]));
         return nullptr;
     }, std::move(complete));
 }

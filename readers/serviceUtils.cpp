@@ -1,5 +1,7 @@
 #include "serviceUtils.h"
 
+#include "Hex.h"
+
 int serviceUtils::DecToBCD(int value, uint8_t* bcdArray, int len)
 {
     if (!bcdArray || len < 1)
@@ -15,24 +17,12 @@ int serviceUtils::DecToBCD(int value, uint8_t* bcdArray, int len)
 
 QByteArray serviceUtils::hexStringToBytes(const QString& text)
 {
-    auto nib = [](ushort c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return int(c) - 'a' + 10;
-    };
-    QByteArray out;
-    const int n = int(text.size()) / 2;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i)
-        out.append(char(uint8_t((nib(text[2 * i].unicode()) * 16 + nib(text[2 * i + 1].unicode())) & 0xFF)));
-    return out;
+    return pos::hex::decode(text, pos::hex::OddLength::DropLast, pos::hex::Digits::Loose);
 }
 
 QString serviceUtils::bytesToHexString(const uint8_t* bytes, int dataLen)
 {
     if (!bytes || dataLen < 1)
         return {};
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), dataLen).toHex());
+    return pos::hex::encode(bytes, dataLen, pos::hex::Case::Lower);
 }

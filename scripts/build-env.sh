@@ -8,12 +8,19 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 POS_JOBS="${POS_JOBS:-$(nproc)}"
 POS_BUILD="${POS_BUILD:-build}"
-pos_build() {
+# pos_configure [cmake -D options...]: configures once; options given later are
+# applied to the existing folder too.
+pos_configure() {
   local gen=()
   command -v ninja >/dev/null && gen=(-G Ninja)
   if [ ! -f "$POS_BUILD/CMakeCache.txt" ]; then
     cmake -S . -B "$POS_BUILD" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+  elif [ $# -gt 0 ]; then
+    cmake -S . -B "$POS_BUILD" "$@" >/dev/null
   fi
+}
+pos_build() {
+  pos_configure "$@"
   local targets=()
   [ -n "${POS_TARGETS:-}" ] && targets=(--target ${POS_TARGETS})
   cmake --build "$POS_BUILD" -j "$POS_JOBS" "${targets[@]}"

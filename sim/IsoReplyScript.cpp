@@ -43,6 +43,29 @@ void sendChunks(QPointer<QTcpSocket> socket, QList<QByteArray> parts, ReplyScrip
         sendChunks(socket, parts, script, reset);
     });
 }
+
+// Keeps the socket's send buffer topped up with copies of `answer` (or one
+// copy per tick when paced) until the other side goes.
+void sendForever(QPointer<QTcpSocket> socket, QByteArray answer, int delayMs)
+{
+    if (!socket || answer.isEmpty())
+        return;
+    if (delayMs > 0) {
+        auto* tick = new QTimer(socket);
+        QObject::connect(tick, &QTimer::timeout, socket, [socket, answer] {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(answer);
+        });
+        tick->start(delayMs);
+        return;
+    }
+    auto topUp = [socket, answer] {
+        while (socket && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 64 * 1024)
+            socket->write(answer);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
+}
 } // namespace
 
 void deliverReply(QTcpSocket* socket, const QByteArray& answer, const ReplyScript& script)
@@ -56,6 +79,9 @@ void deliverReply(QTcpSocket* socket, const QByteArray& answer, const ReplyScrip
             return;
         case ReplyScript::Mode::CloseEmpty:
             s->disconnectFromHost();
+            return;
+        case ReplyScript::Mode::Endless:
+            sendForever(s, answer, script.chunkDelayMs);
             return;
         case ReplyScript::Mode::ResetMidReply: {
             const int n = script.resetAfterBytes < 0 ? int(answer.size() / 2)

@@ -1,6 +1,7 @@
 #pragma once
 // How a simulated TCP peer delivers its answer, scriptable per test: at once,
-// late, in chunks, not at all, cut short, or broken off with a reset.
+// late, in chunks, not at all, cut short, broken off with a reset, or without
+// end.
 #include <QByteArray>
 #include <QPointer>
 #include <QTcpSocket>
@@ -13,6 +14,7 @@ struct ReplyScript {
         Silent,         // read the request, never answer, never close
         CloseEmpty,     // close in order without a byte
         ResetMidReply,  // send part of the answer, then reset the connection
+        Endless,        // send the answer over and over, never close
     };
     Mode mode = Mode::Answer;
     int replyDelayMs = 0;       // real milliseconds before the first byte
@@ -28,6 +30,14 @@ struct ReplyScript {
         ReplyScript s;
         s.mode = Mode::ResetMidReply;
         s.resetAfterBytes = afterBytes;
+        return s;
+    }
+    // Endless: every chunkDelayMs, or as fast as the other side reads when 0.
+    static ReplyScript endless(int delayMs = 0)
+    {
+        ReplyScript s;
+        s.mode = Mode::Endless;
+        s.chunkDelayMs = delayMs;
         return s;
     }
     static ReplyScript chunked(int chunks, int delayMs)

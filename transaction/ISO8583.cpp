@@ -1,5 +1,7 @@
 #include "ISO8583.h"
 
+#include <Hex.h>
+
 #include <algorithm>
 #include <array>
 #include <openssl/crypto.h>
@@ -37,18 +39,7 @@ constexpr std::array<FieldDef, 65> kFields = {{
 // when the last holder lets go.
 constexpr std::uint64_t kSecretFields = (1ull << 35) | (1ull << 36) | (1ull << 45) | (1ull << 48) | (1ull << 52);
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-inline int nibble(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
+using pos::hex::nibble;
 
 void setError(QString* error, int index, const char* what, qsizetype offset)
 {
@@ -59,34 +50,14 @@ void setError(QString* error, int index, const char* what, qsizetype offset)
 // Hex digits of `n` bytes appended as QChars, no allocation beyond the target.
 inline void appendHex(QChar*& out, const unsigned char* p, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i) {
-        *out++ = QLatin1Char(kHexDigits[p[i] >> 4]);
-        *out++ = QLatin1Char(kHexDigits[p[i] & 0xF]);
-    }
+    pos::hex::appendDigits(out, p, n, pos::hex::Case::Upper);
 }
 
 // Packs hexadecimal digits (n of them, padded to even by one '0' before or
 // after) into `out`; false on a non-hexadecimal character.
-bool packDigits(const QChar* s, qsizetype n, bool padFront, unsigned char* out)
+inline bool packDigits(const QChar* s, qsizetype n, bool padFront, unsigned char* out)
 {
-    const bool odd = n & 1;
-    qsizetype bytes = (n + 1) / 2;
-    for (qsizetype b = 0; b < bytes; ++b) {
-        // Digit positions within the padded text.
-        qsizetype hiPos = 2 * b, loPos = 2 * b + 1;
-        int hi, lo;
-        if (odd && padFront) {
-            hi = hiPos == 0 ? 0 : nibble(s[hiPos - 1].unicode());
-            lo = nibble(s[loPos - 1].unicode());
-        } else {
-            hi = nibble(s[hiPos].unicode());
-            lo = loPos < n ? nibble(s[loPos].unicode()) : 0;
-        }
-        if (hi < 0 || lo < 0)
-            return false;
-        out[b] = static_cast<unsigned char>((hi << 4) | lo);
-    }
-    return true;
+    return pos::hex::packDigits(s, n, padFront ? pos::hex::OddLength::PadFront : pos::hex::OddLength::PadBack, out);
 }
 
 // Wipes a buffer only when this is its last holder: a shared buffer belongs
@@ -247,7 +218,7 @@ std::optional<FieldVal> FieldVal::parseWithIndex(int index, const char* data, qs
         const qsizetype skip = (d.type == FieldDef::NumericRight && (units & 1)) ? 1 : 0;
         for (qsizetype i = skip; i < units + skip; ++i) {
             const unsigned char b = body[i / 2];
-            *out++ = QLatin1Char(kHexDigits[(i & 1) ? (b & 0xF) : (b >> 4)]);
+            *out++ = QLatin1Char(pos::hex::digit((i & 1) ? (b & 0xF) : (b >> 4)));
         }
         break;
     }
@@ -271,20 +242,12 @@ QString IsoAnswer::value(int index) const
 
 QString ISO8583::hexEncode(const QByteArray& bytes)
 {
-    QString s(bytes.size() * 2, Qt::Uninitialized);
-    QChar* out = s.data();
-    appendHex(out, reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
-    return s;
+    return pos::hex::encode(bytes, pos::hex::Case::Upper);
 }
 
 QByteArray ISO8583::hexDecode(const QString& text)
 {
-    if (text.size() & 1)
-        return {};
-    QByteArray out(text.size() / 2, Qt::Uninitialized);
-    if (!packDigits(text.constData(), text.size(), false, reinterpret_cast<unsigned char*>(out.data())))
-        return {};
-    return out;
+    return pos::hex::decode(text, pos::hex::OddLength::Refuse);
 }
 
 QString ISO8583::binFromHex(const QString& hex)
@@ -317,7 +280,7 @@ QString ISO8583::hexFromBin(const QString& bin)
                 return {};
             v = (v << 1) | (c == u'1');
         }
-        out += QLatin1Char(kHexDigits[v]);
+        out += QLatin1Char(pos::hex::digit(v));
     }
     if (out.isNull())
         out = QLatin1String("");
@@ -346,7 +309,7 @@ QString ISO8583::bitMapFromFields(const FieldList& fields)
             bits |= 1ull << (64 - f.index());
     QString s(16, Qt::Uninitialized);
     for (int i = 0; i < 16; ++i)
-        s[i] = QLatin1Char(kHexDigits[(bits >> (60 - 4 * i)) & 0xF]);
+        s[i] = QLatin1Char(pos::hex::digit((bits >> (60 - 4 * i)) & 0xF));
     return s;
 }
 

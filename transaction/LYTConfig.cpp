@@ -93,30 +93,11 @@ void LYTConfig::resetShared()
 
 void LYTConfig::copyFields(const Tariff& t)
 {
-    m_merchantID = t.merchantID();
-    m_terminalID = t.terminalID();
-    m_merchantName = t.merchantName();
-    m_t1IP = t.t1IP();
-    m_t1Port = t.t1Port();
-    m_t0IP = t.t0IP();
-    m_t0Port = t.t0Port();
-    m_fee = t.fee();
-    m_src = t.src();
-}
-
-Tariff LYTConfig::asTariff() const
-{
-    Tariff t;
-    t.setMerchantID(m_merchantID);
-    t.setTerminalID(m_terminalID);
-    t.setMerchantName(m_merchantName);
-    t.setT1IP(m_t1IP);
-    t.setT1Port(m_t1Port);
-    t.setT0IP(m_t0IP);
-    t.setT0Port(m_t0Port);
-    t.setFee(m_fee);
-    t.setSrc(m_src);
-    return t;
+    // The nine fields; the display text and the choice mark of the tariff
+    // screen are no part of a configuration.
+    static_cast<Tariff&>(*this) = t;
+    setValueString(QString());
+    setIsSelect(false);
 }
 
 std::shared_ptr<LYTConfig> LYTConfig::initWithTariff(const Tariff& tariff)
@@ -201,17 +182,17 @@ bool LYTConfig::automateCheckConnectSwiper()
 
 QString LYTConfig::hostIp() const
 {
-    return getServerType() == 1 ? m_t1IP : m_t0IP;
+    return getServerType() == 1 ? t1IP() : t0IP();
 }
 
 QString LYTConfig::hostPort() const
 {
-    return getServerType() == 1 ? m_t1Port : m_t0Port;
+    return getServerType() == 1 ? t1Port() : t0Port();
 }
 
 QString LYTConfig::description() const
 {
-    return QStringLiteral("t0 = %1, t1 = %2, t0P = %3, t1P = %4").arg(m_t0IP, m_t1IP, m_t0Port, m_t1Port);
+    return QStringLiteral("t0 = %1, t1 = %2, t0P = %3, t1P = %4").arg(t0IP(), t1IP(), t0Port(), t1Port());
 }
 
 QString LYTConfig::deleteBlankSpace(const QString& text)
@@ -241,7 +222,7 @@ void LYTConfig::networkingWithTerminalNo(const QString& terminalNo, const QStrin
                                                       QStringLiteral("确定"));
                 return;
             }
-            const bool usable = self->asTariff().isUsable();
+            const bool usable = self->isUsable();
             LYTCertificate::shareLYTCertificate()->setIsSuccessOfPrevious(usable ? kYes : kNo);
             if (usable)
                 sharedConfig() = self;

@@ -38,7 +38,9 @@ private:
     bool m_isSign = false;
 };
 
-class LYTConfig : public std::enable_shared_from_this<LYTConfig> {
+// The configuration is a record: the nine fields and their accessors are
+// Tariff's (valueString and isSelect stay empty here).
+class LYTConfig : public Tariff, public std::enable_shared_from_this<LYTConfig> {
 public:
     // Settings keys of the counters and of the host choice.
     static inline const QString kPiciKey = QStringLiteral("LYTPici");
@@ -81,24 +83,6 @@ public:
     // numbers belong together; a reply makes this the shared configuration.
     void networkingWithTerminalNo(const QString& terminalNo, const QString& merchantNo);
 
-    const QString& merchantID() const { return m_merchantID; }
-    void setMerchantID(const QString& v) { m_merchantID = v; }
-    const QString& terminalID() const { return m_terminalID; }
-    void setTerminalID(const QString& v) { m_terminalID = v; }
-    const QString& merchantName() const { return m_merchantName; }
-    void setMerchantName(const QString& v) { m_merchantName = v; }
-    const QString& t1IP() const { return m_t1IP; }
-    void setT1IP(const QString& v) { m_t1IP = v; }
-    const QString& t1Port() const { return m_t1Port; }
-    void setT1Port(const QString& v) { m_t1Port = v; }
-    const QString& t0IP() const { return m_t0IP; }
-    void setT0IP(const QString& v) { m_t0IP = v; }
-    const QString& t0Port() const { return m_t0Port; }
-    void setT0Port(const QString& v) { m_t0Port = v; }
-    const QString& fee() const { return m_fee; }
-    void setFee(const QString& v) { m_fee = v; }
-    const QString& src() const { return m_src; }
-    void setSrc(const QString& v) { m_src = v; }
     bool isUpdate() const { return m_isUpdate; }
     void setIsUpdate(bool v) { m_isUpdate = v; }
     const QByteArray& resposeData() const { return m_resposeData; }
@@ -110,10 +94,8 @@ public:
 private:
     LYTConfig() = default;
     void copyFields(const Tariff& t);
-    Tariff asTariff() const;
     static int readCounter(const QString& key);
 
-    QString m_merchantID, m_terminalID, m_merchantName, m_t1IP, m_t1Port, m_t0IP, m_t0Port, m_fee, m_src;
     bool m_isUpdate = false;
     QByteArray m_resposeData;
 };

@@ -6,54 +6,47 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <TextProperty.h>
 #include <memory>
-
-#define POS_SWIPE_TEXT(name, setter)                                                                              \
-public:                                                                                                          \
-    const QString& name() const { return m_##name; }                                                             \
-    void setter(const QString& v) { m_##name = v; }                                                              \
-                                                                                                                 \
-private:                                                                                                         \
-    QString m_##name;
 
 // One card read. Shared by the reader driver, the step machine and the sale
 // driver (SwipeInfoPtr): the sale driver's `mac` is seen by every holder.
 class SwipeInfo {
-    POS_SWIPE_TEXT(time, setTime)
-    POS_SWIPE_TEXT(csn, setCsn)
-    POS_SWIPE_TEXT(cardType, setCardType)
-    POS_SWIPE_TEXT(dynamicKey, setDynamicKey)
-    POS_SWIPE_TEXT(dcData, setDcData)
-    POS_SWIPE_TEXT(icNumber, setIcNumber)
-    POS_SWIPE_TEXT(encTrack2, setEncTrack2)
-    POS_SWIPE_TEXT(encAccount, setEncAccount)
-    POS_SWIPE_TEXT(encPin, setEncPin)
-    POS_SWIPE_TEXT(plainAccount, setPlainAccount)
-    POS_SWIPE_TEXT(serviceCode, setServiceCode)
-    POS_SWIPE_TEXT(plainTrack2, setPlainTrack2)
-    POS_SWIPE_TEXT(plainExpireDate, setPlainExpireDate)
-    POS_SWIPE_TEXT(plainPin, setPlainPin)
-    POS_SWIPE_TEXT(plainMerchantID, setPlainMerchantID)
-    POS_SWIPE_TEXT(plainTerminalID, setPlainTerminalID)
-    POS_SWIPE_TEXT(plainOrderID, setPlainOrderID)
-    POS_SWIPE_TEXT(plainAmount, setPlainAmount)
-    POS_SWIPE_TEXT(plainCurrency, setPlainCurrency)
-    POS_SWIPE_TEXT(plainAccount2, setPlainAccount2)
-    POS_SWIPE_TEXT(encExpireDate, setEncExpireDate)
-    POS_SWIPE_TEXT(encMerchantID, setEncMerchantID)
-    POS_SWIPE_TEXT(encTerminalID, setEncTerminalID)
-    POS_SWIPE_TEXT(encOrderID, setEncOrderID)
-    POS_SWIPE_TEXT(encAmount, setEncAmount)
-    POS_SWIPE_TEXT(encCurrency, setEncCurrency)
-    POS_SWIPE_TEXT(encAccount2, setEncAccount2)
-    POS_SWIPE_TEXT(mac, setMac)
-    POS_SWIPE_TEXT(spID, setSpID)
-    POS_SWIPE_TEXT(securityChipTp, setSecurityChipTp)
-    POS_SWIPE_TEXT(sysProvide, setSysProvide)
-    POS_SWIPE_TEXT(merchantName, setMerchantName)
-    POS_SWIPE_TEXT(merchantCountry, setMerchantCountry)
-    POS_SWIPE_TEXT(serviceInfo, setServiceInfo)
-    POS_SWIPE_TEXT(upXML, setUpXML)
+    POS_TEXT_PROPERTY(time, setTime)
+    POS_TEXT_PROPERTY(csn, setCsn)
+    POS_TEXT_PROPERTY(cardType, setCardType)
+    POS_TEXT_PROPERTY(dynamicKey, setDynamicKey)
+    POS_TEXT_PROPERTY(dcData, setDcData)
+    POS_TEXT_PROPERTY(icNumber, setIcNumber)
+    POS_TEXT_PROPERTY(encTrack2, setEncTrack2)
+    POS_TEXT_PROPERTY(encAccount, setEncAccount)
+    POS_TEXT_PROPERTY(encPin, setEncPin)
+    POS_TEXT_PROPERTY(plainAccount, setPlainAccount)
+    POS_TEXT_PROPERTY(serviceCode, setServiceCode)
+    POS_TEXT_PROPERTY(plainTrack2, setPlainTrack2)
+    POS_TEXT_PROPERTY(plainExpireDate, setPlainExpireDate)
+    POS_TEXT_PROPERTY(plainPin, setPlainPin)
+    POS_TEXT_PROPERTY(plainMerchantID, setPlainMerchantID)
+    POS_TEXT_PROPERTY(plainTerminalID, setPlainTerminalID)
+    POS_TEXT_PROPERTY(plainOrderID, setPlainOrderID)
+    POS_TEXT_PROPERTY(plainAmount, setPlainAmount)
+    POS_TEXT_PROPERTY(plainCurrency, setPlainCurrency)
+    POS_TEXT_PROPERTY(plainAccount2, setPlainAccount2)
+    POS_TEXT_PROPERTY(encExpireDate, setEncExpireDate)
+    POS_TEXT_PROPERTY(encMerchantID, setEncMerchantID)
+    POS_TEXT_PROPERTY(encTerminalID, setEncTerminalID)
+    POS_TEXT_PROPERTY(encOrderID, setEncOrderID)
+    POS_TEXT_PROPERTY(encAmount, setEncAmount)
+    POS_TEXT_PROPERTY(encCurrency, setEncCurrency)
+    POS_TEXT_PROPERTY(encAccount2, setEncAccount2)
+    POS_TEXT_PROPERTY(mac, setMac)
+    POS_TEXT_PROPERTY(spID, setSpID)
+    POS_TEXT_PROPERTY(securityChipTp, setSecurityChipTp)
+    POS_TEXT_PROPERTY(sysProvide, setSysProvide)
+    POS_TEXT_PROPERTY(merchantName, setMerchantName)
+    POS_TEXT_PROPERTY(merchantCountry, setMerchantCountry)
+    POS_TEXT_PROPERTY(serviceInfo, setServiceInfo)
+    POS_TEXT_PROPERTY(upXML, setUpXML)
 public:
     // spID "0001", securityChipTp "51", not a chip read, every other field null.
     SwipeInfo();
@@ -89,18 +82,17 @@ using SwipeInfoPtr = std::shared_ptr<SwipeInfo>;
 // The card-BIN lookup's description of the card being read (all fields start
 // null; the lookup fills them key for key).
 class CardInfo {
-    POS_SWIPE_TEXT(infoId, setInfoId)
-    POS_SWIPE_TEXT(cardBin, setCardBin)
-    POS_SWIPE_TEXT(cardBinLen, setCardBinLen)
-    POS_SWIPE_TEXT(cardLen, setCardLen)
-    POS_SWIPE_TEXT(cardName, setCardName)
-    POS_SWIPE_TEXT(cardType, setCardType)
-    POS_SWIPE_TEXT(cardTypeName, setCardTypeName)
-    POS_SWIPE_TEXT(issCode, setIssCode)
-    POS_SWIPE_TEXT(issName, setIssName)
-    POS_SWIPE_TEXT(issuerCode, setIssuerCode)
+    POS_TEXT_PROPERTY(infoId, setInfoId)
+    POS_TEXT_PROPERTY(cardBin, setCardBin)
+    POS_TEXT_PROPERTY(cardBinLen, setCardBinLen)
+    POS_TEXT_PROPERTY(cardLen, setCardLen)
+    POS_TEXT_PROPERTY(cardName, setCardName)
+    POS_TEXT_PROPERTY(cardType, setCardType)
+    POS_TEXT_PROPERTY(cardTypeName, setCardTypeName)
+    POS_TEXT_PROPERTY(issCode, setIssCode)
+    POS_TEXT_PROPERTY(issName, setIssName)
+    POS_TEXT_PROPERTY(issuerCode, setIssuerCode)
 };
-#undef POS_SWIPE_TEXT
 using CardInfoPtr = std::shared_ptr<CardInfo>;
 
 // The current sale's card data: one instance for the process, main thread only.

@@ -1,27 +1,20 @@
 #pragma once
 // One downloaded terminal parameter record.
 #include <QString>
+#include <TextProperty.h>
 #include <memory>
 
-#define POS_TARIFF_TEXT(name, setter)                                                                             \
-public:                                                                                                          \
-    const QString& name() const { return m_##name; }                                                             \
-    void setter(const QString& v) { m_##name = v; }                                                              \
-                                                                                                                 \
-private:                                                                                                         \
-    QString m_##name;
-
 class Tariff {
-    POS_TARIFF_TEXT(merchantID, setMerchantID)
-    POS_TARIFF_TEXT(terminalID, setTerminalID)
-    POS_TARIFF_TEXT(merchantName, setMerchantName)
-    POS_TARIFF_TEXT(t1IP, setT1IP)
-    POS_TARIFF_TEXT(t1Port, setT1Port)
-    POS_TARIFF_TEXT(t0IP, setT0IP)
-    POS_TARIFF_TEXT(t0Port, setT0Port)
-    POS_TARIFF_TEXT(fee, setFee)
-    POS_TARIFF_TEXT(src, setSrc)
-    POS_TARIFF_TEXT(valueString, setValueString)
+    POS_TEXT_PROPERTY(merchantID, setMerchantID)
+    POS_TEXT_PROPERTY(terminalID, setTerminalID)
+    POS_TEXT_PROPERTY(merchantName, setMerchantName)
+    POS_TEXT_PROPERTY(t1IP, setT1IP)
+    POS_TEXT_PROPERTY(t1Port, setT1Port)
+    POS_TEXT_PROPERTY(t0IP, setT0IP)
+    POS_TEXT_PROPERTY(t0Port, setT0Port)
+    POS_TEXT_PROPERTY(fee, setFee)
+    POS_TEXT_PROPERTY(src, setSrc)
+    POS_TEXT_PROPERTY(valueString, setValueString)
 public:
     bool isSelect() const { return m_isSelect; }
     void setIsSelect(bool v) { m_isSelect = v; }
@@ -40,6 +33,5 @@ public:
 private:
     bool m_isSelect = false;
 };
-#undef POS_TARIFF_TEXT
 
 using TariffPtr = std::shared_ptr<Tariff>;

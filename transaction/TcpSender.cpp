@@ -113,6 +113,13 @@ void TcpSender::onBytesWritten(qint64 n)
     } else if (m_isMoreThanOnce) {
         m_readNumber = 2;
         m_phase = Phase::Gathering;
+        // The socket holds at most one slice in memory beyond what is gathered.
+        m_socket->setReadBufferSize(64 * 1024);
+        QPointer<TcpSender> self(this);
+        m_deadlineTimer = pos::afterSeconds(m_gatherDeadline, nullptr, [self] {
+            if (self)
+                self->onGatherDeadline();
+        });
     } else {
         m_phase = Phase::ReadingAny;
     }
@@ -120,41 +127,60 @@ void TcpSender::onBytesWritten(qint64 n)
     onReadable();
 }
 
-void TcpSender::onReadable()
+bool TcpSender::onReadable()
 {
     if (!m_socket)
-        return;
+        return false;
     switch (m_phase) {
     case Phase::ReadingHeader: {
         if (m_socket->bytesAvailable() < 2)
-            return;
+            return false;
         m_expected = qint64(ISO8583::lenWithData(m_socket->read(2)));
         if (m_expected == 0) {
             fail("empty answer announced");
-            return;
+            return true;
         }
         m_phase = Phase::ReadingBody;
         armTimer(kReadTimeout);
         [[fallthrough]];
     }
     case Phase::ReadingBody:
-        if (m_socket->bytesAvailable() >= m_expected)
+        if (m_socket->bytesAvailable() >= m_expected) {
             succeed(m_socket->read(m_expected));
-        return;
-    case Phase::ReadingAny:
-        if (m_socket->bytesAvailable() > 0)
-            succeed(m_socket->readAll());
-        return;
-    case Phase::Gathering:
-        if (m_socket->bytesAvailable() > 0) {
-            m_totalData += m_socket->readAll();
-            ++m_readNumber;
-            armTimer(kReadTimeout);
+            return true;
         }
-        return;
-    default:
-        return; // not reading yet: the bytes wait in the socket
+        return false;
+    case Phase::ReadingAny:
+        if (m_socket->bytesAvailable() > 0) {
+            succeed(m_socket->readAll());
+            return true;
+        }
+        return false;
+    case Phase::Gathering: {
+        const qint64 available = m_socket->bytesAvailable();
+        if (available <= 0)
+            return false;
+        if (m_totalData.size() + available > m_maxGatherBytes) {
+            qCWarning(lcTransaction) << "reply from" << m_ip << m_port << "passes" << m_maxGatherBytes << "bytes";
+            fail("reply longer than the limit");
+            return true;
+        }
+        m_totalData += m_socket->readAll();
+        ++m_readNumber;
+        armTimer(kReadTimeout);
+        return false;
     }
+    default:
+        return false; // not reading yet: the bytes wait in the socket
+    }
+}
+
+void TcpSender::onGatherDeadline()
+{
+    if (m_phase != Phase::Gathering)
+        return;
+    qCWarning(lcTransaction) << "reply from" << m_ip << m_port << "not ended within" << m_gatherDeadline << "s";
+    fail("reply not ended within the deadline");
 }
 
 bool TcpSender::peerClosedInOrder() const
@@ -182,9 +208,9 @@ void TcpSender::onSocketEnded()
     if (m_socket->state() != QAbstractSocket::UnconnectedState
         && m_socket->error() == QAbstractSocket::UnknownSocketError)
         return; // a state change that ends nothing
-    // Bytes that came with the close are still to be taken.
-    onReadable();
-    if (m_phase == Phase::Done)
+    // Bytes that came with the close are still to be taken. An exchange
+    // they end may have taken this sender with it.
+    if (onReadable())
         return;
     if (m_phase == Phase::Gathering) {
         if (peerClosedInOrder()) {
@@ -235,11 +261,13 @@ void TcpSender::deliver(JNSwiperResultPtr result)
 
 void TcpSender::releaseSocket()
 {
-    if (m_timer) {
-        m_timer->stop();
-        m_timer->deleteLater();
+    for (QPointer<QTimer>* t : {&m_timer, &m_deadlineTimer}) {
+        if (*t) {
+            (*t)->stop();
+            (*t)->deleteLater();
+        }
+        t->clear();
     }
-    m_timer.clear();
     if (m_socket) {
         // The socket may be inside one of its own signals: take it out of
         // this sender and let the event loop delete it.

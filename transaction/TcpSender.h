@@ -9,7 +9,9 @@
 //    management system): everything until the peer closes the connection.
 //    Only an orderly close by the peer counts as an answer; a reset, a
 //    time-out or an error fails the exchange, so that a truncated reply is
-//    never taken for a whole one.
+//    never taken for a whole one. A peer that never stops sending cannot
+//    hold the exchange or memory: more than `maxGatherBytes`, or no close
+//    within `gatherDeadline` seconds of the request, fails it.
 //
 // The outcome (`JNSwiperResult`: success with the answer bytes, or failure
 // with a null value) reaches `complete` once, on the main thread. A failure
@@ -39,6 +41,10 @@ public:
     // Property of a failed outcome: the connection was made and the request
     // handed to it, so the peer may have acted on it without answering.
     static constexpr const char* kRequestLeftKey = "requestLeft";
+    // Read-until-close bounds, far above any real reply (a few 394-byte
+    // records).
+    static constexpr qint64 kMaxGatherBytes = 1 << 20;
+    static constexpr double kGatherDeadline = 90;
 
     TcpSender(const QByteArray& data, Complete complete, QObject* parent = nullptr);
     ~TcpSender() override;
@@ -51,6 +57,8 @@ public:
     void setComplete(Complete c) { m_complete = std::move(c); }
     void setReadNumber(int n) { m_readNumber = n; }
     void setTotalData(const QByteArray& d) { m_totalData = d; }
+    void setMaxGatherBytes(qint64 n) { m_maxGatherBytes = n > 0 ? n : kMaxGatherBytes; }
+    void setGatherDeadline(double seconds) { m_gatherDeadline = seconds > 0 ? seconds : kGatherDeadline; }
 
     const QString& ip() const { return m_ip; }
     const QString& port() const { return m_port; }
@@ -60,6 +68,8 @@ public:
     const Complete& complete() const { return m_complete; }
     int readNumber() const { return m_readNumber; }
     const QByteArray& totalData() const { return m_totalData; }
+    qint64 maxGatherBytes() const { return m_maxGatherBytes; }
+    double gatherDeadline() const { return m_gatherDeadline; }
     QTcpSocket* tcpSocket() const { return m_socket; }
 
     // Starts the exchange; returns at once. A sender serves one exchange.
@@ -73,9 +83,12 @@ private:
 
     void onConnected();
     void onBytesWritten(qint64 n);
-    void onReadable();
+    // Each of these may end the exchange, and the completion may delete this
+    // sender: a caller reads no member after one answered true.
+    bool onReadable();
     void onSocketEnded();
     void onTimeout();
+    void onGatherDeadline();
     void armTimer(double seconds);
     void succeed(const QByteArray& answer);
     void fail(const char* why);
@@ -94,6 +107,9 @@ private:
 
     QTcpSocket* m_socket = nullptr;
     QPointer<QTimer> m_timer;
+    QPointer<QTimer> m_deadlineTimer;
+    qint64 m_maxGatherBytes = kMaxGatherBytes;
+    double m_gatherDeadline = kGatherDeadline;
     Phase m_phase = Phase::Idle;
     qint64 m_written = 0;
     bool m_requestLeft = false;

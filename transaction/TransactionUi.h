@@ -1,7 +1,8 @@
 #pragma once
 // What the payment engine asks of the screens and of the reader layer: the
 // busy indicator, the alert and message box, the reader dialog and the
-// current reader. The app wires these hooks at start-up; tests record them.
+// current reader. The engine links no screens: the app wires the screen hooks
+// at start-up (app/main.cpp); tests record them.
 // An empty hook does nothing (a reader test: not connected, no serial).
 #include <QString>
 #include <functional>
@@ -33,7 +34,7 @@ public:
 
     void reset() { *this = TransactionUi(); }
 
-    // Wires the app's busy indicator, alert, message box and merchant data.
-    // The reader hooks and the reader dialog are wired by their own layers.
-    static void installAppDefaults();
+    // Wires the reader hooks to the connection service. The screen hooks
+    // (busy indicator, boxes, reader dialog, merchant data) are the app's.
+    static void installReaderDefaults();
 };

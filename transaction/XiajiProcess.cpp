@@ -85,6 +85,9 @@ void XiajiProcess::startWith(const QString& merchantId, const QString& csn, std:
     m_sender->setPort(port);
     m_sender->setNoLenth(true);
     m_sender->setIsMoreThanOnce(true);
+    const auto& settings = pos::Settings::shared();
+    m_sender->setMaxGatherBytes(settings.value(kMaxReplyBytesKey, TcpSender::kMaxGatherBytes).toLongLong());
+    m_sender->setGatherDeadline(settings.value(kReplyDeadlineKey, TcpSender::kGatherDeadline).toDouble());
     m_sender->begin();
 }
 

@@ -38,10 +38,15 @@ public:
         Malformed,    // record 0 "00" but identities, hosts or ports unusable
         EmptyReply,   // the TMS closed without a byte
         NoRecord,     // 1 to 393 bytes
-        LinkFailed,   // no network, bad address, refused, reset, time-out
+        LinkFailed,   // no network, bad address, refused, reset, time-out, a reply past its bounds
     };
     static constexpr int kRequestSize = 153;
     static inline const QString kAgreedTextKey = QStringLiteral("tms/agreedText");
+    // The bounds of the reply: at most this many bytes (default 1 MiB), and
+    // the TMS closes within this many seconds of the request (default 90).
+    // A reply past either is a link failure.
+    static inline const QString kMaxReplyBytesKey = QStringLiteral("tms/maxReplyBytes");
+    static inline const QString kReplyDeadlineKey = QStringLiteral("tms/replyDeadline");
 
     explicit XiajiProcess(QObject* parent = nullptr);
     ~XiajiProcess() override;

@@ -45,7 +45,7 @@ private slots:
         QTest::newRow("help without a display") << QStringList{QStringLiteral("--help")} << "good" << 0
                                                 << "--walkthrough <NAME>.*--list-walkthroughs" << "";
         QTest::newRow("list without a display") << QStringList{QStringLiteral("--list-walkthroughs")} << "good" << 0
-                                                << "^login\\tfirst launch.*\\nlaunch\\tfirst launch" << "";
+                                                << "(?m)^login\\tfirst launch.*\\nlaunch\\tfirst launch" << "";
         QTest::newRow("a stray argument") << QStringList{QStringLiteral("login")} << "good" << 2 << ""
                                           << "unexpected argument \"login\"";
         QTest::newRow("shots without a walkthrough") << QStringList{QStringLiteral("--shots"), dir.path()} << "good" << 2 << ""
@@ -57,9 +57,9 @@ private slots:
                            dir.path() + QStringLiteral("/plain-file/shots")}
             << "good" << 2 << "" << "shots folder .*plain-file/shots cannot be created";
         QTest::newRow("a settings file that cannot be read") << QStringList{QStringLiteral("--list-walkthroughs")} << "folder" << 0
-                                                             << "^login\\t" << "settings file .*/settings-folder cannot be read";
+                                                             << "(?m)^login\\t" << "settings file .*/settings-folder cannot be read";
         QTest::newRow("a malformed settings file") << QStringList{QStringLiteral("--list-walkthroughs")} << "malformed" << 0
-                                                   << "^login\\t" << "settings file .*/malformed.ini is malformed";
+                                                   << "(?m)^login\\t" << "settings file .*/malformed.ini is malformed";
     }
     void cases()
     {

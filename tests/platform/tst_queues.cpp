@@ -1,10 +1,12 @@
 // The main queue, serial worker queues and the scaled clock.
 #include "Clock.h"
+#include "DelegateSlot.h"
 #include "Dispatch.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 #include <atomic>
+#include <thread>
 
 class TstQueues : public QObject {
     Q_OBJECT
@@ -25,6 +27,115 @@ private slots:
         QVERIFY(offMain);
         for (int i = 0; i < 50; ++i)
             QCOMPARE(seen[i], i);
+    }
+
+    void stoppedQueueDropsPendingWaitsForRunningAndRefusesMore()
+    {
+        pos::SerialQueue q(QStringLiteral("worker"));
+        std::atomic<bool> release{false};
+        std::atomic<bool> started{false};
+        std::atomic<bool> finished{false};
+        std::atomic<int> later{0};
+        q.async([&] {
+            started = true;
+            while (!release)
+                std::this_thread::yield();
+            finished = true;
+        });
+        q.async([&] { later++; });
+        QTRY_VERIFY(started);
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            release = true;
+        });
+        q.stop();
+        // stop() came back only after the running item had ended.
+        QVERIFY(finished);
+        releaser.join();
+        q.async([&] { later++; });
+        QVERIFY(q.isStopped());
+        QTest::qWait(20);
+        QCOMPARE(later.load(), 0);
+    }
+
+    void queueMayBeDestroyedByItsOwnItem()
+    {
+        auto* q = new pos::SerialQueue(QStringLiteral("self"));
+        std::atomic<bool> done{false};
+        q->async([q, &done] {
+            delete q; // the owner drops its queue from the queue's own work
+            done = true;
+        });
+        QTRY_VERIFY(done);
+    }
+
+    void delegateSlotWaitsForAWorkerCallBeforeTheDelegateGoes()
+    {
+        struct Delegate {
+            std::atomic<bool> inside{false};
+            std::atomic<bool> release{false};
+            std::atomic<bool> gone{false};
+            std::atomic<bool> usedAfterGone{false};
+            void told()
+            {
+                inside = true;
+                while (!release)
+                    std::this_thread::yield();
+                usedAfterGone = gone.load();
+            }
+        };
+        auto d = std::make_unique<Delegate>();
+        pos::DelegateSlot<Delegate> slot;
+        slot.set(d.get());
+        std::thread worker([&] { slot.call([](Delegate& x) { x.told(); }); });
+        QTRY_VERIFY(d->inside);
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            d->release = true;
+        });
+        slot.set(nullptr); // waits for the worker's call
+        d->gone = true;
+        worker.join();
+        releaser.join();
+        QVERIFY(!d->usedAfterGone);
+        QVERIFY(!slot.call([](Delegate&) {}));
+        // A delegate that drops itself from its own call does not wait for itself.
+        slot.set(d.get());
+        QVERIFY(slot.call([&](Delegate&) { slot.set(nullptr); }));
+        QVERIFY(!slot.get());
+    }
+
+    void blockingWorkIsRefusedOnTheMainThread()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^reader command refused on the main thread")));
+        QVERIFY(!pos::requireWorkerThread("reader command"));
+        std::atomic<bool> onWorker{false};
+        std::thread t([&] { onWorker = pos::requireWorkerThread("reader command"); });
+        t.join();
+        QVERIFY(onWorker);
+    }
+
+    void clockScaleReadByWorkersWhileItChanges()
+    {
+        // Reader threads turn durations into real time while a test sets the
+        // scale: each read sees one of the scales set, never a torn value.
+        std::atomic<bool> stop{false};
+        std::atomic<bool> odd{false};
+        std::atomic<int> reads{0};
+        std::thread reader([&] {
+            while (!stop) {
+                const qint64 ms = pos::Clock::instance().toRealMs(1); // 1000 ms times the scale
+                if (ms != 1000 && ms != 2000)
+                    odd = true;
+                reads++;
+            }
+        });
+        for (int i = 0; i < 2000 || reads.load() < 100; ++i)
+            pos::Clock::instance().setScale(i % 2 ? 1.0 : 2.0);
+        stop = true;
+        reader.join();
+        pos::Clock::instance().setScale(1.0);
+        QVERIFY(!odd);
     }
 
     void dispatchMainDropsWorkOfAGoneGuard()

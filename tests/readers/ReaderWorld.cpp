@@ -5,6 +5,7 @@
 #include <ReaderPeripheral.h>
 #include <SimHost.h>
 #include <TransactionUi.h>
+#include <EngineHooks.h>
 
 #include <AppDelegate.h>
 #include <DefaultMessage.h>
@@ -68,7 +69,7 @@ ReaderWorld::ReaderWorld(bool remote)
     reader(QStringLiteral("config"), {{QStringLiteral("timeScale"), kScale}});
 
     DefaultMessage::shareDefaultMessage()->setShopperid(QStringLiteral("100000000000001"));
-    TransactionUi::installAppDefaults();
+    testsupport::wireEngine();
     QDMSwiper::registerReaderType();
 
     m_window = std::make_unique<Window>();
@@ -158,7 +159,8 @@ pos::ble::Peripheral ReaderWorld::search(const QString& direction)
     service->reloadSwiper(1);
     service->setFromDirection(direction);
     service->connectSwiper([](JNSwiperResultPtr) {});
-    QTest::qWaitFor([&] { return !listed.isEmpty(); }, 10000);
+    // An empty list is the caller's failure: a null peripheral.
+    (void)QTest::qWaitFor([&] { return !listed.isEmpty(); }, 10000);
     q->setDeviceUpdatedBlock(nullptr);
     return listed.isEmpty() ? pos::ble::Peripheral() : listed.first();
 }
@@ -168,7 +170,8 @@ int ReaderWorld::connectAndSetUp(const pos::ble::Peripheral& p)
     // The reader keeps the callback for later set-ups: it must not refer to this frame.
     auto got = std::make_shared<QList<bool>>();
     QDMSwiper::sharedInstance()->connectDevice(p, [got](bool ok) { *got << ok; });
-    QTest::qWaitFor([&] { return !got->isEmpty(); }, 30000);
+    // No answer is the caller's failure: -1.
+    (void)QTest::qWaitFor([&] { return !got->isEmpty(); }, 30000);
     QTest::qWait(50); // a second call would land now
     if (got->size() != 1)
         return -1;
@@ -188,7 +191,8 @@ void ReaderWorld::disconnectReader()
 {
     auto* q = QDMSwiper::sharedInstance();
     q->disconnect();
-    QTest::qWaitFor([&] { return !q->isConnected(); }, 5000);
+    if (!QTest::qWaitFor([&] { return !q->isConnected(); }, 5000))
+        qWarning("the reader is still connected");
     // The link's own follow-up stops the scan a little later.
     QTest::qWait(int(pos::Clock::instance().toRealMs(0.7)));
 }
@@ -201,6 +205,7 @@ QString ReaderWorld::takeBox()
         return {};
     const QString text = box->titleString() + QLatin1Char('|') + box->message() + QLatin1Char('|') + box->ok();
     PopupAction::defaultPopupAction()->dismissPopupView();
-    QTest::qWaitFor([&] { return !PopupAction::defaultPopupAction()->alert() || !PopupAction::defaultPopupAction()->alert()->presentingViewController(); }, 2000);
+    if (!QTest::qWaitFor([&] { return !PopupAction::defaultPopupAction()->alert() || !PopupAction::defaultPopupAction()->alert()->presentingViewController(); }, 2000))
+        qWarning("the box is still up");
     return text;
 }

@@ -2,6 +2,7 @@
 // per operation) and the connection service (transport check, notification).
 #include "JNSwiper.h"
 #include "JNSwiperService.h"
+#include "JNSwiperUtil.h"
 #include "ReaderPeripheral.h"
 #include "SimBleCentral.h"
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <list>
 #include <thread>
 
 namespace {
@@ -24,6 +26,7 @@ constexpr double kScale = 0.01;
 class FakeSwiper : public JNSwiper {
 public:
     FakeSwiper() : JNSwiper(30, QStringLiteral("FakeSwiper")) {}
+    ~FakeSwiper() override { stopQueues(); }
     bool isConnected() override { return linkUp.load(); }
     void cancel() override { cancels++; }
     void connect(JNSwiperCompletion complete, const QString&) override
@@ -317,6 +320,91 @@ private slots:
             QTest::qWait(1);
             QCOMPARE(o.calls.load(), 1);
         }
+    }
+
+    void reader_goes_while_its_queues_and_time_out_are_busy()
+    {
+        // A time-out of a few milliseconds, so that it fires (and stops the
+        // reader through its virtual cancel) around the moment the reader goes.
+        pos::Clock::instance().setScale(0.0001);
+        std::list<Outcomes> outcomes; // completions already posted may still run
+        for (int round = 0; round < 40; ++round) {
+            auto reader = std::make_unique<FakeSwiper>();
+            auto& a = outcomes.emplace_back();
+            auto& b = outcomes.emplace_back();
+            FakeSwiper* r = reader.get();
+            reader->doOperation([r] { return r->linkUp.load() ? JNSwiperResult::successResult(QVariant()) : JNSwiperResultPtr(); },
+                                a.completion());
+            reader->doOperation([] { return JNSwiperResultPtr(); }, b.completion());
+            std::thread canceller([r] { r->cancelOperation(); });
+            QTest::qWait(round % 8);
+            canceller.join();
+            reader.reset();
+        }
+        QTest::qWait(20);
+        pos::Clock::instance().setScale(kScale);
+        for (const auto& o : outcomes) {
+            QVERIFY(o.calls.load() <= 1);
+            QVERIFY(o.onMain);
+        }
+    }
+
+    void connect_state_from_a_reader_thread_reaches_the_service_on_its_thread()
+    {
+        FakeSwiper* reader = fake.get();
+        JNSwiperService::registerSwiperType(1, [reader] { return reader; });
+        auto* s = JNSwiperService::sharedInstance();
+        s->reloadSwiper(1);
+        QSignalSpy spy(s, &JNSwiperService::stateChangeNotification);
+        bool observerSeenOffMain = true;
+        std::thread t([&] {
+            observerSeenOffMain = fake->connectObserver() != nullptr;
+            fake->notifyConnectState(JNSwiperStateConnecting);
+        });
+        t.join();
+        QVERIFY(!observerSeenOffMain);
+        QTRY_COMPARE(postedStates(spy), QList<uint>{3});
+        QVERIFY(fake->connectObserver());
+    }
+
+    void notice_and_busy_hooks_run_on_the_main_thread()
+    {
+        // They build widgets: a reader thread's call is handed to the main thread.
+        std::atomic<int> onMain{0}, offMain{0};
+        auto count = [&] { (pos::isMainThread() ? onMain : offMain)++; };
+        JNSwiperUtil::setToastHandler([&](const QString&, const QString&, double) { count(); });
+        JNSwiperUtil::setHudHandler([&](bool) { count(); });
+        std::thread t([] {
+            JNSwiperUtil::showToast(QStringLiteral("提示"), QStringLiteral("签到成功"));
+            JNSwiperUtil::showHud();
+            JNSwiperUtil::hideHud();
+        });
+        t.join();
+        QTRY_COMPARE(onMain.load(), 3);
+        QCOMPARE(offMain.load(), 0);
+        JNSwiperUtil::setToastHandler(nullptr);
+        JNSwiperUtil::setHudHandler(nullptr);
+    }
+
+    void service_is_made_once_on_first_concurrent_use()
+    {
+        JNSwiperService::resetForTests();
+        std::atomic<bool> go{false};
+        QList<JNSwiperService*> seen(8, nullptr);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back([&, i] {
+                while (!go)
+                    std::this_thread::yield();
+                seen[i] = JNSwiperService::sharedInstance();
+            });
+        go = true;
+        for (auto& t : threads)
+            t.join();
+        QVERIFY(seen[0]);
+        for (auto* p : seen)
+            QCOMPARE(p, seen[0]);
+        QCOMPARE(seen[0]->thread(), QCoreApplication::instance()->thread());
     }
 
     void capability_bits_data()

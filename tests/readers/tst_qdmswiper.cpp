@@ -327,7 +327,8 @@ void TstQdmSwiper::set_up_failures()
         target.identifier = QStringLiteral("NO-SUCH-READER");
     QCOMPARE(m_world->connectAndSetUp(target), 0);
     QString shown;
-    QTest::qWaitFor([&] { return !(shown = m_world->takeBox()).isEmpty(); }, box.isEmpty() ? 300 : 5000);
+    // What was shown, if anything, is compared just below.
+    (void)QTest::qWaitFor([&] { return !(shown = m_world->takeBox()).isEmpty(); }, box.isEmpty() ? 300 : 5000);
     QCOMPARE(shown, box);
     auto* q = QDMSwiper::sharedInstance();
     QTRY_VERIFY_WITH_TIMEOUT(!q->isConnected(), 5000);

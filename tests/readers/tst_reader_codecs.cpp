@@ -9,6 +9,8 @@
 #include "serviceUtils.h"
 
 #include "Clock.h"
+#include "Hex.h"
+#include "SecureBuffer.h"
 
 #include <QRandomGenerator>
 #include <QTimeZone>
@@ -68,6 +70,26 @@ private slots:
         QCOMPARE(serviceUtils::hexStringToBytes(QStringLiteral("123")), QByteArray::fromHex("12"));
         QCOMPARE(serviceUtils::bytesToHexString(reinterpret_cast<const uint8_t*>("\xAB\x01"), 2), QStringLiteral("ab01"));
         QVERIFY(serviceUtils::bytesToHexString(reinterpret_cast<const uint8_t*>("x"), 0).isEmpty());
+        // The command set's reading of a date text: any other character c counts c - 'a' + 10.
+        QCOMPARE(serviceUtils::hexStringToBytes(QStringLiteral("2g")), QByteArray::fromHex("30"));
+        // Working-key texts decode straight into a secure buffer.
+        const pos::SecureBuffer key = pos::hex::decodeSecret(u"0F1e2D", pos::hex::OddLength::Refuse);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size())), QByteArray::fromHex("0F1E2D"));
+        QVERIFY(pos::hex::decodeSecret(u"0F1", pos::hex::OddLength::Refuse).empty());
+        QVERIFY(pos::hex::decodeSecret(u"0G", pos::hex::OddLength::Refuse).empty());
+    }
+
+    void secret_fields_are_wiped_unless_held_elsewhere()
+    {
+        QVariantMap dict{{QStringLiteral("pin"), QString::fromLatin1("19cefba4b5dae8fe")},
+                         {QStringLiteral("encTrack2"), QString::fromLatin1("4230ef1cb2684955")},
+                         {QStringLiteral("cardNumber"), QString::fromLatin1("6222021234567890123")}};
+        const QString kept = dict.value(QStringLiteral("encTrack2")).toString(); // the sale's record holds it
+        QDMDeviceAPI::wipeSecretFields(dict);
+        QVERIFY(dict.value(QStringLiteral("pin")).toString().isEmpty());
+        QCOMPARE(kept, QStringLiteral("4230ef1cb2684955"));
+        QCOMPARE(dict.value(QStringLiteral("encTrack2")).toString(), kept);
+        QCOMPARE(dict.value(QStringLiteral("cardNumber")).toString(), QStringLiteral("6222021234567890123"));
     }
 
     void bcd_data()
@@ -118,6 +140,10 @@ private slots:
         QFETCH(QString, pin);
         QFETCH(QByteArray, field);
         QCOMPARE(QDMDeviceAPI::pinField(pin), field);
+        // The same field from the digits in a secure buffer, as the PIN pad hands them over.
+        const QByteArray ascii = pin.toLatin1();
+        const pos::SecureBuffer secure = QDMDeviceAPI::pinField(pos::SecureBuffer::fromBytes(ascii));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(secure.data()), qsizetype(secure.size())), field);
     }
 
     void card_read_reply_data()

@@ -12,6 +12,7 @@
 #include "Dispatch.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 #include <atomic>
 #include <mutex>
@@ -142,6 +143,17 @@ private slots:
         const double t0 = appNow();
         QCOMPARE(trans(QDMDeviceAPI::buildCommand(QDMDeviceAPI::Command::Csn), nullptr), -2);
         QVERIFY(appNow() - t0 >= 3.0);
+    }
+
+    void a_command_on_the_main_thread_is_refused_at_once()
+    {
+        // It would block the screens, and its writes wait for this very thread.
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^reader command refused on the main thread")));
+        const QByteArray cmd = QDMDeviceAPI::buildCommand(QDMDeviceAPI::Command::Csn);
+        uint8_t res[100] = {};
+        QCOMPARE(AppleDeviceInterface::transCommand(reinterpret_cast<const uint8_t*>(cmd.constData()), int(cmd.size()), res, 100), -2);
+        QTest::qWait(20);
+        QVERIFY(rig.commands().isEmpty());
     }
 
     void abort_ends_a_command_with_minus_4_and_no_late_reply()

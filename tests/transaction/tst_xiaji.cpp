@@ -8,10 +8,12 @@
 
 #include <SimHost.h>
 #include <TestEnv.h>
+#include <TcpSender.h>
 #include <TmsPeer.h>
 
 #include <Settings.h>
 
+#include <QElapsedTimer>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -57,6 +59,8 @@ private slots:
     void download_outcomes_reach_the_completion();
     void records_are_chosen_by_merchant_and_reader();
     void completion_may_release_its_process();
+    void endless_reply_fails_within_its_bounds_data();
+    void endless_reply_fails_within_its_bounds();
 
 private:
     struct Run {
@@ -89,6 +93,8 @@ void TstXiaji::init()
     m_tms->setTrailingBytes({});
     m_tms->setDefaultScript({});
     m_tms->clearRequests();
+    pos::Settings::shared().remove(XiajiProcess::kMaxReplyBytesKey);
+    pos::Settings::shared().remove(XiajiProcess::kReplyDeadlineKey);
     m_ui = UiRecorder();
     m_ui.install();
 }
@@ -343,6 +349,59 @@ void TstXiaji::completion_may_release_its_process()
         QTRY_COMPARE(calls, 1);
         QTest::qWait(50);
         QCOMPARE(calls, 1);
+    }
+}
+
+void TstXiaji::endless_reply_fails_within_its_bounds_data()
+{
+    QTest::addColumn<int>("paceMs");        // 0: as fast as the terminal reads
+    QTest::addColumn<qint64>("maxBytes");   // the reply limit set
+    QTest::addColumn<double>("deadline");   // app seconds (0.01 real seconds each)
+    // A TMS that streams records without end and never closes.
+    QTest::newRow("past the byte limit") << 0 << qint64(256 * 1024) << 600.0;
+    // One record every 5 ms keeps every 45-second read time-out from expiring.
+    QTest::newRow("past the deadline") << 5 << qint64(1 << 30) << 40.0;
+    QTest::newRow("default byte limit") << 0 << qint64(-1) << 600.0;
+}
+
+void TstXiaji::endless_reply_fails_within_its_bounds()
+{
+    QFETCH(int, paceMs);
+    QFETCH(qint64, maxBytes);
+    QFETCH(double, deadline);
+    auto& settings = pos::Settings::shared();
+    if (maxBytes > 0)
+        settings.setValue(XiajiProcess::kMaxReplyBytesKey, maxBytes);
+    if (deadline > 0)
+        settings.setValue(XiajiProcess::kReplyDeadlineKey, deadline);
+    m_tms->pushScript(sim::ReplyScript::endless(paceMs));
+    LYTCertificate::shareLYTCertificate()->setIsSuccessOfPrevious(QStringLiteral("yes"));
+
+    XiajiProcess p;
+    Run run;
+    QElapsedTimer t;
+    t.start();
+    download(p, run);
+    QTRY_COMPARE_WITH_TIMEOUT(run.calls, 1, 20000);
+    const qint64 took = t.elapsed();
+    QVERIFY(!run.usable);
+    QCOMPARE(p.outcome(), XiajiProcess::Outcome::LinkFailed);
+    QCOMPARE(m_ui.boxes, QStringList{QStringLiteral("alert|提示|初始化应用失败|确定")});
+    QCOMPARE(m_ui.hudHidden, 1);
+    // Nothing of the stream was taken for a reply, and no more than the limit
+    // was ever held.
+    QVERIFY(LYTCertificate::shareLYTCertificate()->totalData().isEmpty());
+    QVERIFY(!LYTCertificate::shareLYTCertificate()->tariff());
+    QCOMPARE(LYTCertificate::shareLYTCertificate()->isSuccessOfPrevious(), QStringLiteral("no"));
+    QVERIFY(p.sender());
+    const qint64 limit = maxBytes > 0 ? maxBytes : TcpSender::kMaxGatherBytes;
+    QVERIFY2(p.sender()->totalData().size() <= limit, qPrintable(QString::number(p.sender()->totalData().size())));
+    if (paceMs > 0) {
+        // The deadline (400 ms) ended it, not a read time-out before it.
+        QVERIFY2(took >= 400, qPrintable(QString::number(took)));
+        QVERIFY(p.sender()->totalData().size() > 0);
+    } else {
+        QVERIFY(p.sender()->totalData().size() > limit / 2);
     }
 }
 

@@ -7,6 +7,10 @@
 // (0x80 in a wait frame), 2 bytes, then L data bytes.
 #include <cstdint>
 
+// The abort exchange's request: a frame of its own, sent as is; the reader
+// answers with a 10-byte frame that starts 0x81.
+inline constexpr uint8_t kBleAbortFrame[10] = {0x72, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00};
+
 class BleReceiveBuffer {
 public:
     static constexpr int kCapacity = 512;

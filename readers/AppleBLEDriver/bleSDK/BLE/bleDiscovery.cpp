@@ -2,6 +2,7 @@
 #include "ReadersLog.h"
 
 #include "Clock.h"
+#include "Hex.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
@@ -32,8 +33,6 @@ QByteArray requestFrame(const uint8_t* cmd, int len)
     f.append(reinterpret_cast<const char*>(cmd), len);
     return f;
 }
-
-const uint8_t kAbortFrame[10] = {0x72, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00};
 } // namespace
 
 // ---- The broadcast -------------------------------------------------------------
@@ -71,19 +70,20 @@ bleDiscovery::bleDiscovery()
             moveToThread(app->thread());
     }
     m_subPackageSize.store(kDefaultChunk);
-    QMetaObject::invokeMethod(this, [this] { createCentral(); }, Qt::QueuedConnection);
+    pos::invokeOn(this, [this] { createCentral(); });
 }
 
 void bleDiscovery::onMain(std::function<void()> fn)
 {
-    if (m_central && pos::isMainThread())
+    // m_central belongs to the main thread: not even its test runs elsewhere.
+    if (pos::isMainThread() && m_central)
         fn();
     else
-        QMetaObject::invokeMethod(this, [this, fn = std::move(fn)] {
+        pos::invokeOn(this, [this, fn = std::move(fn)] {
             if (!m_central)
                 createCentral();
             fn();
-        }, Qt::QueuedConnection);
+        });
 }
 
 void bleDiscovery::createCentral()
@@ -105,18 +105,15 @@ void bleDiscovery::centralManagerDidUpdateState(pos::ble::ManagerState state)
 {
     using S = pos::ble::ManagerState;
     if (state == S::PoweredOn) {
-        if (m_delegate)
-            m_delegate->discoveryDidRefresh();
+        m_delegate.call([](bleDiscoveryDelegate& d) { d.discoveryDidRefresh(); });
         m_central->scanForPeripherals();
     } else if (state == S::Resetting) {
-        if (m_delegate)
-            m_delegate->discoveryDidRefresh();
+        m_delegate.call([](bleDiscoveryDelegate& d) { d.discoveryDidRefresh(); });
     } else if (state == S::PoweredOff) {
         const QString id = connectedPeripheral();
         if (!id.isEmpty() && m_central->isPeripheralConnected(id))
             m_central->cancelPeripheralConnection(id);
-        if (m_delegate)
-            m_delegate->discoveryStatePoweredOff();
+        m_delegate.call([](bleDiscoveryDelegate& d) { d.discoveryStatePoweredOff(); });
     }
 }
 
@@ -203,8 +200,7 @@ void bleDiscovery::didConnect(const QString& id)
         m_connectedPeripheral = id;
         m_setupDone = false;
     }
-    if (m_delegate)
-        m_delegate->didConnectPeripheral();
+    m_delegate.call([](bleDiscoveryDelegate& d) { d.didConnectPeripheral(); });
 }
 
 void bleDiscovery::didDiscoverServices(const QString& id, const QStringList& services)
@@ -244,8 +240,7 @@ void bleDiscovery::didDiscoverCharacteristics(const QString& id, const QString& 
                 if (!getBlePackage())
                     autoSetMTU();
                 BlePeripheralNotification::instance()->post(QStringLiteral("connected"));
-                if (m_delegate)
-                    m_delegate->didDiscoverCharacteristicsForService();
+                m_delegate.call([](bleDiscoveryDelegate& d) { d.didDiscoverCharacteristicsForService(); });
             });
             return;
         }
@@ -259,8 +254,7 @@ void bleDiscovery::didDisconnect(const QString& id)
         if (id != m_connectedPeripheral)
             return;
     }
-    if (m_delegate)
-        m_delegate->didDisconnectPeripheral();
+    m_delegate.call([](bleDiscoveryDelegate& d) { d.didDisconnectPeripheral(); });
     std::lock_guard lock(m_stateMutex);
     m_connectedPeripheral.clear();
     m_foundPeripherals.clear();
@@ -333,6 +327,8 @@ int bleDiscovery::sendCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBu
 {
     if (!cmd || !resBuf || cmdDataLen < 0)
         return -1;
+    if (!pos::requireWorkerThread("reader link command"))
+        return -2;
     const QByteArray frame = requestFrame(cmd, cmdDataLen);
     if (!hasWriteCharacteristic())
         return -2;
@@ -398,13 +394,15 @@ int bleDiscovery::sendCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBu
 
 int8_t bleDiscovery::speCommStop()
 {
+    if (!pos::requireWorkerThread("reader link abort"))
+        return 0;
     if (!hasWriteCharacteristic())
         return -2;
     {
         std::lock_guard lock(m_rxMutex);
         m_rx.clear();
     }
-    writeFrame(QByteArray(reinterpret_cast<const char*>(kAbortFrame), 10), m_subPackageSize.load());
+    writeFrame(QByteArray(reinterpret_cast<const char*>(kBleAbortFrame), sizeof kBleAbortFrame), m_subPackageSize.load());
     const double deadline = nowSeconds() + kAbortWait;
     const auto poll = std::chrono::microseconds(qint64(pollRealMicros()));
     std::unique_lock lock(m_rxMutex);
@@ -485,7 +483,7 @@ QString bleDiscovery::bytesToHexString(const uint8_t* bytes, int dataLen)
 {
     if (!bytes || dataLen < 1)
         return {};
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), dataLen).toHex());
+    return pos::hex::encode(bytes, dataLen, pos::hex::Case::Lower);
 }
 
 // ---- Saved devices --------------------------------------------------------------------

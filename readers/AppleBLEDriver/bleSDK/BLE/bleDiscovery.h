@@ -12,6 +12,7 @@
 #include "BleCentral.h"
 #include "BleReplyFrame.h"
 
+#include "DelegateSlot.h"
 #include "Dispatch.h"
 
 #include <QObject>
@@ -56,7 +57,9 @@ public:
 
     static bleDiscovery* sharedInstance();
 
-    void setDiscoveryDelegate(bleDiscoveryDelegate* d) { m_delegate = d; }
+    // Called on the main thread, and on the setup queue once the link is
+    // ready; setting it waits for a call in progress there.
+    void setDiscoveryDelegate(bleDiscoveryDelegate* d) { m_delegate.set(d); }
     void startScanningForUUIDString(const QString& uuid, const QString& deviceName, bool autoConnect);
     void stopScanning();
     QList<pos::ble::Peripheral> discoveredPeripheral() const;
@@ -113,7 +116,7 @@ private:
     double pollRealMicros() const;
 
     pos::ble::Central* m_central = nullptr;
-    bleDiscoveryDelegate* m_delegate = nullptr;
+    pos::DelegateSlot<bleDiscoveryDelegate> m_delegate;
 
     mutable std::mutex m_stateMutex; // peripherals, connection, characteristics
     QList<pos::ble::Peripheral> m_foundPeripherals;

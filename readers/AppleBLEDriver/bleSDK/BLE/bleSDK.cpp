@@ -1,6 +1,7 @@
 #include "bleSDK.h"
 
 #include "Clock.h"
+#include "ReaderQueues.h"
 
 #include <chrono>
 #include <cstring>
@@ -10,7 +11,6 @@ constexpr double kConnectWait = 4.0;
 constexpr double kSamplePeriod = 1.0;
 constexpr int kCommandTimeout = 3;
 const uint8_t kDisconnectCommand[5] = {0xF0, 0xCD, 0x00, 0x00, 0x00};
-const uint8_t kAbortFrame[10] = {0x72, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00};
 
 std::mutex& commandLock()
 {
@@ -131,13 +131,19 @@ bool bleSDK::connectBLEPeripheral()
 
 int bleSDK::transCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBuf, int resBufSize)
 {
+    // A command blocks its thread for seconds, and the link's writes need the
+    // main thread: on it a command would freeze the screens and never end.
+    if (!pos::requireWorkerThread("reader command"))
+        return -2;
+    if (readers::queuesStopping())
+        return -4; // the app is ending: no new command
     std::lock_guard lock(commandLock());
     if (!cmd || !resBuf)
         return -2;
     auto* d = bleDiscovery::sharedInstance();
     if (cmdDataLen == 5 && std::memcmp(cmd, kDisconnectCommand, 5) == 0)
         return d->sendCommand(cmd, cmdDataLen, resBuf, resBufSize, 0);
-    if (cmdDataLen == 10 && std::memcmp(cmd, kAbortFrame, 10) == 0)
+    if (cmdDataLen == int(sizeof kBleAbortFrame) && std::memcmp(cmd, kBleAbortFrame, sizeof kBleAbortFrame) == 0)
         return d->speCommStop();
     return d->sendCommand(cmd, cmdDataLen, resBuf, resBufSize, kCommandTimeout);
 }
@@ -150,7 +156,7 @@ void bleSDK::transCommandStop()
 int8_t bleSDK::speCommStop()
 {
     uint8_t res[16] = {};
-    return int8_t(transCommand(kAbortFrame, 10, res, sizeof res));
+    return int8_t(transCommand(kBleAbortFrame, int(sizeof kBleAbortFrame), res, sizeof res));
 }
 
 void bleSDK::speCommDisconnect()

@@ -1,0 +1,18 @@
+// The reader hooks of the engine, answered by the connection service.
+#include "TransactionUi.h"
+#include "JNSwiper.h"
+#include "JNSwiperService.h"
+
+void TransactionUi::installReaderDefaults()
+{
+    auto& ui = shared();
+    ui.isReaderConnected = [] {
+        JNSwiper* reader = JNSwiperService::sharedInstance()->currentSwiper();
+        return reader && reader->isConnected();
+    };
+    ui.currentReaderCsn = [] {
+        JNSwiper* reader = JNSwiperService::sharedInstance()->currentSwiper();
+        return reader ? reader->csn() : QString();
+    };
+    ui.disconnectReader = [] { JNSwiperService::sharedInstance()->disConnectSwiper(); };
+}
