@@ -15,6 +15,7 @@
 #include "SignNavController.h"
 #include "TestEnv.h"
 #include "TransactionUi.h"
+#include <EngineHooks.h>
 #include "Window.h"
 #include "ZAlertView.h"
 #include "ZUIAction.h"
@@ -26,7 +27,7 @@
 struct SaleFixture {
     SaleFixture()
     {
-        TransactionUi::installAppDefaults();
+        testsupport::wireEngine();
         auto& ui = TransactionUi::shared();
         ui.isReaderConnected = [this] { return readerConnected; };
         ui.currentReaderCsn = [this] { return readerCsn; };

@@ -16,6 +16,7 @@
 #include <SimCrypto.h>
 #include <SimHost.h>
 #include <TransactionUi.h>
+#include <EngineHooks.h>
 #include <WebPeers.h>
 
 #include <Dispatch.h>
@@ -148,7 +149,7 @@ inline QImage drawnSignature()
 // signs at once unless told otherwise.
 inline void installRecordingScreens(Screens& screens)
 {
-    TransactionUi::installAppDefaults();
+    testsupport::wireEngine();
     SaleUi::installAppDefaults();
     auto& tui = TransactionUi::shared();
     tui.dismissHUD = [&screens] { ++screens.hudHidden; };
