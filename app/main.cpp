@@ -6,6 +6,7 @@
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
 #include "QDMSwiper.h"
+#include "TerminalScreens.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
 #include "ZAlertView.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     app::setupApplication(qa);
     app::registerAppCore();
     wireLayers();
+    readers::registerTerminalScreens();
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Merchant point of sale"));

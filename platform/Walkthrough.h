@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class ViewController;
 
@@ -30,6 +31,8 @@ public:
     static void add(Scenario scenario);
     static QStringList names();
     static QString longest();
+    // A registered scenario, to build a longer one on it.
+    static std::optional<Scenario> find(const QString& name);
     // Starts the scenario in the application's event loop, which it ends with
     // its exit code (0 when the last screen was reached). false: no such scenario.
     static bool start(const QString& name, const QString& shotsDir);
