@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -42,6 +43,30 @@ Cache& cache()
     return c;
 }
 
+// An on/off switch in the platform's look: a rounded track and a white knob.
+class SwitchButton : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const double r = track.height() / 2;
+        p.setPen(isChecked() ? Qt::NoPen : QPen(QColor(229, 229, 234), 1.5));
+        p.setBrush(isChecked() ? QColor(76, 217, 100) : QColor(255, 255, 255));
+        p.drawRoundedRect(track, r, r);
+        const double d = track.height() - 4;
+        const double x = isChecked() ? track.right() - 2 - d : track.left() + 2;
+        p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(x, track.top() + 2, d, d));
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 double screenScale()
 {
     return ViewController::screenSize().width() / 320.0;
@@ -53,13 +78,9 @@ TerminalManageViewController::TerminalManageViewController(const QString& title)
     , m_tmlDevMgr(new TerminalDeviceManager(this))
 {
     // The switch of the disconnect row, set to off; switching it on asks first.
-    m_switchBtn = new QCheckBox;
+    m_switchBtn = new SwitchButton;
     m_switchBtn->setObjectName(QStringLiteral("switchBtn"));
     m_switchBtn->setChecked(false);
-    m_switchBtn->setStyleSheet(QStringLiteral(
-        "QCheckBox{background:transparent}"
-        "QCheckBox::indicator{width:51px;height:31px;border-radius:15px;background:rgb(229,229,234)}"
-        "QCheckBox::indicator:checked{background:rgb(76,217,100)}"));
     connect(m_switchBtn, &QCheckBox::toggled, this, [this](bool on) { onSwitchValueChanged(on); });
 }
 
