@@ -9,6 +9,7 @@
 #include <QDMSwiper.h>
 #include <TerminalInfoCell.h>
 #include <TerminalManageViewController.h>
+#include <ZDeviceManagerController.h>
 
 #include <AcquirerPeer.h>
 #include <BackendPeer.h>
@@ -111,6 +112,7 @@ private slots:
     void failed_set_up_names_the_reader_data();
     void failed_set_up_names_the_reader();
     void hotline_dials_after_asking();
+    void device_screen_keeps_or_drops_the_connected_reader();
 
 private:
     TerminalManageViewController* open();
@@ -452,6 +454,7 @@ void TstTerminalManage::failed_set_up_names_the_reader()
 void TstTerminalManage::hotline_dials_after_asking()
 {
     QPointer<TerminalManageViewController> screen = open();
+    QVERIFY(waitListed(screen, 2)); // the search has settled before the next test
     QCOMPARE(screen->hintLabel()->text(), QStringLiteral("使用中如有问题，请拨打客服热线"));
     QCOMPARE(screen->contactButton()->text(), pos::Settings::shared().hotlineDisplay());
     pos::tap(screen->contactButton());
@@ -463,6 +466,40 @@ void TstTerminalManage::hotline_dials_after_asking()
     QCOMPARE(alert->actions().value(1).title, QStringLiteral("拨打"));
     pos::tap(alert->buttonAtIndex(1));
     QTRY_VERIFY(pos::SystemServices::openedUrls().contains(QStringLiteral("tel:") + pos::Settings::shared().hotlineDigits()));
+}
+
+void TstTerminalManage::device_screen_keeps_or_drops_the_connected_reader()
+{
+    bind(str(kA.serial), QStringLiteral("一号机"));
+    bind(str(kB.serial), QStringLiteral("二号机"));
+    QPointer<TerminalManageViewController> screen = open();
+    QVERIFY(waitListed(screen, 2));
+    QTRY_VERIFY(rowTexts(screen).contains(QStringLiteral("ZMPOS: ZT-M60-313233|可连接")));
+    pos::tap(screen->cells().at(rowTexts(screen).indexOf(QStringLiteral("ZMPOS: ZT-M60-313233|可连接"))));
+    QTRY_COMPARE_WITH_TIMEOUT(m_finished, 1, 30000);
+    QTRY_COMPARE(ZUIAction::hudCount(), 0);
+    auto* nav = AppDelegate::shared()->zNaviController();
+
+    // Device management keeps the reader; a search while it is there only says so.
+    auto* home = new ZDeviceManagerController;
+    home->setFromDirection(QStringLiteral("home"));
+    nav->pushViewController(home, false);
+    QCOMPARE(home->title(), QStringLiteral("设备管理"));
+    QCOMPARE(home->headView()->name(), QStringLiteral("设备名称: ZT-M60-313233"));
+    if (auto* notice = systemAlert()) // the set-up's own notice
+        notice->dismissWithClickedButtonIndex(0, false);
+    home->connectDeviceView()->click();
+    QTRY_VERIFY(systemAlert());
+    QCOMPARE(systemAlert()->message(), QStringLiteral("蓝牙已处于连接状态, 请断开后再操作"));
+    systemAlert()->dismissWithClickedButtonIndex(0, false);
+    QVERIFY(connected());
+
+    // Adding a terminal starts without a reader.
+    auto* add = new ZDeviceManagerController;
+    add->setFromDirection(QStringLiteral("add"));
+    nav->pushViewController(add, false);
+    QCOMPARE(add->headView()->name(), QStringLiteral("设备未连接"));
+    QTRY_VERIFY_WITH_TIMEOUT(!connected(), 10000);
 }
 
 QTEST_MAIN(TstTerminalManage)
