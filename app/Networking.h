@@ -16,6 +16,10 @@ public:
 
     // Form POST: the body plus "&version=2.0.0&type=I"; platform default time-out (60 s).
     static void networkingWithHTTPOfPostTo(const QString& url, const QString& body, BackData backData);
+    // The same form POST, sent at most once: a connection that drops before
+    // the answer does not make the client send the body again by itself (the
+    // completion gets no body). For requests that change money.
+    static void networkingWithHTTPOfPostOnceTo(const QString& url, const QString& body, BackData backData);
     // GET, ignoring cached data; 45 s.
     static void networkingWithHttpOfGetTo(const QString& url, BackData backData);
     // POST of the body unchanged, ignoring cached data; 15 s.

@@ -5,10 +5,14 @@
 #include "FirstSheetViewController.h"
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
+#include "SaleScreens.h"
 #include "QDMSwiper.h"
+#include "RecordsSetup.h"
+#include "SaleUi.h"
 #include "TerminalScreens.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
+#include "WithdrawalScreens.h"
 #include "ZAlertView.h"
 #include "ZUIAction.h"
 
@@ -23,6 +27,7 @@ void wireLayers()
 {
     TransactionUi::installAppDefaults();
     QDMSwiper::registerReaderType();
+    SaleUi::installAppDefaults();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)
             ZUIAction::showDarkHUD();
@@ -53,7 +58,10 @@ int main(int argc, char** argv)
     QApplication qa(argc, argv);
     app::setupApplication(qa);
     app::registerAppCore();
+    records::registerRecords();
+    withdrawal::registerScreens();
     wireLayers();
+    sale::registerSaleScreens();
     readers::registerTerminalScreens();
 
     QCommandLineParser cli;

@@ -61,6 +61,13 @@ namespace {
 // Drives one scenario from the application's own event loop.
 class Runner : public QObject {
 public:
+    void snapshotTop()
+    {
+        if (Window* w = Window::current())
+            if (ViewController* top = w->topVisibleViewController())
+                saveShot(top);
+    }
+
     Runner(Scenario scenario, QString shotsDir)
         : m_scenario(std::move(scenario))
         , m_shotsDir(std::move(shotsDir))
@@ -127,7 +134,7 @@ private:
         Window* w = Window::current();
         ViewController* top = w ? w->topVisibleViewController() : nullptr;
         const QString cls = top ? QString::fromLatin1(top->metaObject()->className()) : QStringLiteral("(none)");
-        if (top && top->isAppeared() && cls == s.screen && top != m_lastSeen) {
+        if (top && top->isAppeared() && s.screen.split(QLatin1Char('|')).contains(cls) && top != m_lastSeen) {
             m_lastSeen = top;
             m_acting = true;
             QPointer<ViewController> p(top);
@@ -163,6 +170,11 @@ private:
     bool m_acting = false;
     bool m_done = false;
 };
+QPointer<Runner>& runningRunner()
+{
+    static QPointer<Runner> r;
+    return r;
+}
 } // namespace
 
 bool Walkthrough::start(const QString& name, const QString& shotsDir)
@@ -176,9 +188,16 @@ bool Walkthrough::start(const QString& name, const QString& shotsDir)
         return false;
     }
     auto* runner = new Runner(*found, shotsDir);
+    runningRunner() = runner;
     runner->setParent(QCoreApplication::instance());
     QTimer::singleShot(0, runner, [runner] { runner->begin(); });
     return true;
+}
+
+void Walkthrough::snapshot()
+{
+    if (Runner* r = runningRunner())
+        r->snapshotTop();
 }
 
 } // namespace pos

@@ -13,7 +13,7 @@ class ViewController;
 namespace pos {
 
 struct WalkStep {
-    QString screen;                              // class name awaited on top
+    QString screen;                              // class name awaited on top ("A|B": either)
     std::function<void(ViewController*)> action; // then done to it (may be empty)
     double timeoutSeconds = 20;                  // real seconds
 };
@@ -36,6 +36,10 @@ public:
     // Starts the scenario in the application's event loop, which it ends with
     // its exit code (0 when the last screen was reached). false: no such scenario.
     static bool start(const QString& name, const QString& shotsDir);
+    // Saves one more picture of the top screen now, as when it appeared (a
+    // step calls it once the screen shows what it loaded); nothing when no
+    // walkthrough runs.
+    static void snapshot();
 };
 
 } // namespace pos

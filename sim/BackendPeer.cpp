@@ -1,5 +1,7 @@
 #include "BackendPeer.h"
 #include "BackendLogin.h"
+#include "BackendRecords.h"
+#include "BackendWithdrawal.h"
 #include "BackendTerminals.h"
 
 #include <QCryptographicHash>
@@ -13,6 +15,8 @@ BackendPeer::BackendPeer(QObject* parent)
 {
     // Operations of each area are added where that area's peer code lives.
     addLoginOperation(*this);
+    addRecordsOperations(*this);
+    addWithdrawalOperations(*this);
     addTerminalOperations(*this);
 }
 

@@ -285,7 +285,15 @@ void HttpPeer::answer(QTcpSocket* socket, const HttpRequest& req)
         socket->abort();
         return;
     }
-    const HttpReply reply = scripted && s.reply ? *s.reply : handle(req);
+    HttpReply reply = scripted && s.reply ? *s.reply : handle(req);
+    if (reply.dropConnection) {
+        socket->abort();
+        return;
+    }
+    if (!scripted || s.delayMs <= 0) {
+        s.delayMs = reply.delayMs;
+        scripted = scripted || reply.delayMs > 0;
+    }
     if (scripted && s.truncateAt >= 0) {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Type: " + reply.contentType
             + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body.left(s.truncateAt);

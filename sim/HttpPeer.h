@@ -34,6 +34,8 @@ struct HttpReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json;charset=UTF-8";
+    int delayMs = 0;             // the peer's own answer, sent late
+    bool dropConnection = false; // the request was handled, but the connection closes without an answer
     static HttpReply json(const QByteArray& body, int status = 200);
 };
 

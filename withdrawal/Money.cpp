@@ -1,0 +1,114 @@
+#include "Money.h"
+
+namespace money {
+
+namespace {
+constexpr int kMaxWholeDigits = 15;
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+} // namespace
+
+std::optional<qint64> parseCents(const QString& text)
+{
+    int i = 0;
+    const int n = text.size();
+    bool negative = false;
+    if (i < n && text[i] == QLatin1Char('-')) {
+        negative = true;
+        ++i;
+    }
+    qint64 whole = 0;
+    int wholeDigits = 0;
+    while (i < n && isDigit(text[i])) {
+        if (++wholeDigits > kMaxWholeDigits)
+            return std::nullopt;
+        whole = whole * 10 + (text[i].unicode() - '0');
+        ++i;
+    }
+    if (wholeDigits == 0)
+        return std::nullopt;
+    qint64 fraction = 0;
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        int decimals = 0;
+        while (i < n && isDigit(text[i])) {
+            if (++decimals > 2)
+                return std::nullopt;
+            fraction = fraction * 10 + (text[i].unicode() - '0');
+            ++i;
+        }
+        if (decimals == 0)
+            return std::nullopt;
+        if (decimals == 1)
+            fraction *= 10;
+    }
+    if (i != n)
+        return std::nullopt;
+    const qint64 cents = whole * 100 + fraction;
+    return negative ? -cents : cents;
+}
+
+qint64 leadingCents(const QString& text)
+{
+    int i = 0;
+    const int n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') || text[i] == QLatin1Char('\n')
+                     || text[i] == QLatin1Char('\r')))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 whole = 0;
+    int wholeDigits = 0;
+    bool any = false;
+    while (i < n && isDigit(text[i])) {
+        any = true;
+        // Leading zeros do not count towards the limit.
+        if (wholeDigits > 0 || text[i] != QLatin1Char('0'))
+            ++wholeDigits;
+        if (wholeDigits > kMaxWholeDigits)
+            return 0;
+        whole = whole * 10 + (text[i].unicode() - '0');
+        ++i;
+    }
+    qint64 fraction = 0;
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        int decimals = 0;
+        bool roundUp = false;
+        while (i < n && isDigit(text[i])) {
+            any = true;
+            const int d = text[i].unicode() - '0';
+            if (decimals < 2)
+                fraction = fraction * 10 + d;
+            else if (decimals == 2)
+                roundUp = d >= 5;
+            ++decimals;
+            ++i;
+        }
+        if (decimals == 1)
+            fraction *= 10;
+        if (roundUp)
+            ++fraction;
+    }
+    if (!any)
+        return 0;
+    const qint64 cents = whole * 100 + fraction;
+    return negative ? -cents : cents;
+}
+
+QString formatCents(qint64 cents)
+{
+    const bool negative = cents < 0;
+    // Magnitude as unsigned, so that the smallest value has one too.
+    const quint64 m = negative ? quint64(0) - quint64(cents) : quint64(cents);
+    QString out = QString::number(m / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(m % 100, 2, 10, QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + out : out;
+}
+
+} // namespace money

@@ -1,0 +1,155 @@
+#include "WithdrawalScreens.h"
+#include "AmountTextField.h"
+#include "AppDelegate.h"
+#include "AppSetup.h"
+#include "ApplyFinancialSuccessViewController.h"
+#include "ApplyFinancialWithdrawal.h"
+#include "FirstSheetViewController.h"
+#include "Gestures.h"
+#include "LoginController.h"
+#include "MyAccountView.h"
+#include "ScreenRegistry.h"
+#include "Settings.h"
+#include "SettlementMessageCell.h"
+#include "TableView.h"
+#include "Walkthrough.h"
+#include "WithdrawStepTwoViewController.h"
+#include "Withdraw_ST_ViewController.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+namespace withdrawal {
+
+void registerScreens()
+{
+    ScreenRegistry::registerScreen(QStringLiteral("Withdraw_ST_ViewController"), [] { return new Withdraw_ST_ViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("ApplyFinancialWithdrawal"), [] { return new ApplyFinancialWithdrawal; });
+    ScreenRegistry::registerScreen(QStringLiteral("ApplyFinancialSuccessViewController"),
+                                   [] { return new ApplyFinancialSuccessViewController; });
+    // The electronic receipt's D0 button opens it by name.
+    ScreenRegistry::registerScreen(QStringLiteral("WithdrawStepTwoViewController"),
+                                   [] { return new WithdrawStepTwoViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("WithdrawStepThreeViewController"),
+                                   [] { return new WithdrawStepThreeViewController; });
+    registerWalkthrough();
+}
+
+namespace {
+const QString kDemoMobile = QStringLiteral("13800000000");
+const QString kDemoPassword = QStringLiteral("pass1234");
+
+// Polls until the condition holds, then runs `then` (nothing when the screen went away).
+void when(QObject* screen, std::function<bool()> condition, std::function<void()> then)
+{
+    QPointer<QObject> guard(screen);
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [guard, timer, condition, then] {
+        if (!guard) {
+            timer->deleteLater();
+            return;
+        }
+        if (!condition())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        // Let the table and labels paint what just arrived.
+        QTimer::singleShot(150, guard.data(), then);
+    });
+    timer->start();
+}
+
+void type(QLineEdit* field, const QString& text)
+{
+    field->clear();
+    pos::typeText(field, text);
+}
+
+void pressReturn(QWidget* field)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+}
+} // namespace
+
+void registerWalkthrough()
+{
+    pos::Scenario s;
+    s.name = QStringLiteral("withdrawal");
+    s.description = QStringLiteral("log in as %1, open D0理财提现, load the second page of records, apply for 12.5 "
+                                   "with the quoted fee, submit, open the withdrawal query")
+                        .arg(kDemoMobile);
+    s.length = 7;
+    s.setup = [] {
+        app::useScratchSettings(true);
+        auto& settings = pos::Settings::shared();
+        settings.remove(QStringLiteral("mobile"));
+        settings.remove(QStringLiteral("isRememberPassword"));
+        AppDelegate::shared()->application();
+    };
+    s.steps = {
+        {QStringLiteral("GuideViewController"), app::walkThroughGuide},
+        {QStringLiteral("LoginController"),
+         [](ViewController* vc) {
+             auto* login = static_cast<LoginController*>(vc);
+             type(login->userIdField(), kDemoMobile);
+             type(login->userPassField(), kDemoPassword);
+             pos::tap(login->loginButton());
+         }},
+        {QStringLiteral("FirstSheetViewController"),
+         [](ViewController* vc) {
+             auto* home = static_cast<FirstSheetViewController*>(vc);
+             pos::tap(home->tiles().value(1));
+         }},
+        {QStringLiteral("Withdraw_ST_ViewController"),
+         [](ViewController* vc) {
+             auto* d0 = static_cast<Withdraw_ST_ViewController*>(vc);
+             when(d0, [d0] { return d0->listArray().size() >= 20; }, [d0] {
+                 pos::Walkthrough::snapshot();
+                 const int firstPage = int(d0->listArray().size());
+                 d0->tableView()->scrollToBottom();
+                 when(d0, [d0, firstPage] { return d0->listArray().size() > firstPage; }, [d0] {
+                     d0->tableView()->scrollToBottom();
+                     pos::Walkthrough::snapshot();
+                     pos::tap(d0->nextButton());
+                 });
+             });
+         }},
+        {QStringLiteral("ApplyFinancialWithdrawal"),
+         [](ViewController* vc) {
+             auto* apply = static_cast<ApplyFinancialWithdrawal*>(vc);
+             when(apply, [apply] { return !apply->balance().isEmpty() && !apply->acountModel().availableAmount.isEmpty(); },
+                  [apply] {
+                      type(apply->inputValueLabel(), QStringLiteral("12.5"));
+                      pressReturn(apply->inputValueLabel());
+                      when(apply, [apply] { return apply->model6().rightLabelText != QLatin1String("¥0.00"); }, [apply] {
+                          // The fee row and the button in sight.
+                          apply->backScrollView()->ensureWidgetVisible(apply->submitButton(), 0, 16);
+                          pos::Walkthrough::snapshot();
+                          pos::tap(apply->submitButton());
+                      });
+                  });
+         }},
+        {QStringLiteral("ApplyFinancialSuccessViewController"),
+         [](ViewController* vc) {
+             auto* done = static_cast<ApplyFinancialSuccessViewController*>(vc);
+             // The record query replaces the withdrawal screens and is pictured when it appears.
+             when(done, [done] { return !done->summary().valueLabel->text().isEmpty(); }, [done] {
+                 pos::Walkthrough::snapshot();
+                 pos::tap(done->submitButton());
+             });
+         }},
+        // The record query, or its stand-in until the record screens are in the build.
+        {QStringLiteral("InquiryViewController|PlaceholderViewController"), nullptr},
+    };
+    pos::Walkthrough::add(s);
+}
+
+} // namespace withdrawal
