@@ -52,6 +52,10 @@ void useScratchSettings(bool firstLaunch)
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     pos::Settings::useFile(copy);
     auto& s = pos::Settings::shared();
+    // Nothing of a walkthrough lands outside its scratch folder: neither the
+    // documents (object store, album) nor the demo password.
+    s.setValue(QStringLiteral("paths/documents"), dir.path() + QStringLiteral("/Documents"));
+    s.setValue(QStringLiteral("credentials/backend"), QStringLiteral("memory"));
     if (firstLaunch)
         s.remove(QStringLiteral("isFirstInstall"));
     else

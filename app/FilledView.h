@@ -13,6 +13,7 @@ public:
     {
     }
     QColor color() const { return m_color; }
+    double cornerRadius() const { return m_radius; }
     void setColor(const QColor& c)
     {
         m_color = c;

@@ -3,6 +3,7 @@
 #include "DefaultMessage.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
+#include "PeerText.h"
 #include "PlaceholderViewController.h"
 #include "PopupAction.h"
 #include "ScreenContracts.h"
@@ -212,7 +213,9 @@ void FirstSheetViewController::viewWillAppear(bool)
     if (auto* nav = navigationController())
         nav->setNavigationBarHidden(false);
     const QString company = DefaultMessage::shareDefaultMessage()->scompany();
-    m_userName->setText(holdsNoValue(company) ? QStringLiteral("商户名称: 维塔商户") : QStringLiteral("商户名称: %1").arg(company));
+    // A long name is elided to the label's width, never cut mid-character.
+    peertext::setElidedText(m_userName, holdsNoValue(company) ? QStringLiteral("商户名称: 维塔商户")
+                                                              : QStringLiteral("商户名称: %1").arg(company));
     m_telephone->setText(pos::Settings::shared().string(QStringLiteral("mobile")));
     navigationItem().barBackground = AppArtwork::image(QStringLiteral("nav_bg"), QSize(screenSize().width(), NavigationController::kBarHeight));
     updateNavigationBar();

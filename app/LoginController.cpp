@@ -10,6 +10,7 @@
 #include "JsonText.h"
 #include "Log.h"
 #include "Networking.h"
+#include "PeerText.h"
 #include "PlaceholderViewController.h"
 #include "PopupAction.h"
 #include "ScreenRegistry.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -261,8 +263,13 @@ void LoginController::checkForUpdates()
         // Compared part by part: "2.1.10" is older than "2.2.0".
         if (!verName.isEmpty() && version::compareDotted(verName, version::bundleShortVersion()) > 0) {
             self->showBox(QStringLiteral("检测到新版本,请进行更新"), [url] {
-                if (!url.isEmpty())
+                // Only a web address over TLS is opened; any other scheme the
+                // version file names (a dialler, a file, a script) is not.
+                const QUrl link(url, QUrl::StrictMode);
+                if (link.isValid() && link.scheme() == QLatin1String("https") && !link.host().isEmpty())
                     pos::SystemServices::openUrl(url);
+                else if (!url.isEmpty())
+                    qCWarning(lcApp) << "the update address is not an https address; not opened";
             });
             return;
         }
@@ -300,7 +307,8 @@ void LoginController::parseData(const QByteArray& body, const QString& password)
         return;
     }
     if (!reply.succeeded()) {
-        showBox(reply.text(QStringLiteral("rspMsg")));
+        // A refusal without a text shows the screen's failure text, never "(null)".
+        showBox(peertext::shown(reply.text(QStringLiteral("rspMsg")), kConnectionFailed));
         return;
     }
     pos::CredentialStore::shared().write(kPasswordItem, password, [](bool ok) {

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
@@ -25,20 +26,28 @@ constexpr double kDefaultTimeout = 60.0;
 constexpr double kGetTimeout = 45.0;
 constexpr double kShortPostTimeout = 15.0;
 
+// The CAs trusted for HTTPS: the system's, plus those of the file the setting
+// tls/caFile names; a change of the setting takes effect at the next request.
 void trustConfiguredCa()
 {
+    static const QList<QSslCertificate> systemCas = QSslConfiguration::defaultConfiguration().caCertificates();
     static QString loaded;
     const QString file = pos::Settings::shared().caFile();
-    if (file.isEmpty() || file == loaded)
+    if (file == loaded)
         return;
-    const auto certs = QSslCertificate::fromPath(file, QSsl::Pem);
-    if (certs.isEmpty()) {
-        qCWarning(lcNet) << "no certificate in" << file;
-        return;
+    QList<QSslCertificate> cas = systemCas;
+    if (!file.isEmpty()) {
+        const auto certs = QSslCertificate::fromPath(file, QSsl::Pem);
+        if (certs.isEmpty())
+            qCWarning(lcNet).noquote() << QStringLiteral("tls/caFile: no PEM certificate can be read from %1; "
+                                                         "HTTPS hosts signed by that CA will be refused").arg(file);
+        cas += certs;
     }
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.addCaCertificates(certs);
+    conf.setCaCertificates(cas);
     QSslConfiguration::setDefaultConfiguration(conf);
+    // Connections (and TLS sessions) made under the old trust must not be reused.
+    Networking::manager()->clearConnectionCache();
     loaded = file;
 }
 
@@ -95,6 +104,9 @@ void send(const QByteArray& verb, const QString& urlText, const QByteArray& body
         req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (!contentType.isEmpty())
         req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    // Bodies come uncompressed, so that their length can be checked against
+    // the announced one.
+    req.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = nullptr;
     if (sendOnce) {
         req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
@@ -116,6 +128,17 @@ void send(const QByteArray& verb, const QString& urlText, const QByteArray& body
         state->timedOut = true;
         reply->abort();
     });
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [url](const QList<QSslError>& errors) {
+        // The request fails (verification stays on); the log says which host and which setting.
+        QStringList what;
+        for (const auto& e : errors)
+            what << e.errorString();
+        const QString ca = pos::Settings::shared().caFile();
+        qCWarning(lcNet).noquote() << QStringLiteral("TLS: the certificate of %1 cannot be verified (%2); %3")
+                                          .arg(url.authority(), what.join(QStringLiteral("; ")),
+                                               ca.isEmpty() ? QStringLiteral("no CA file is configured (tls/caFile)")
+                                                            : QStringLiteral("trusted CA file (tls/caFile): %1").arg(ca));
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state] {
         if (reply->bytesAvailable() > Networking::maxReplyBytes()) {
             state->tooLarge = true;
@@ -136,6 +159,12 @@ void send(const QByteArray& verb, const QString& urlText, const QByteArray& body
         QByteArray data;
         if (answered && !transportFailed && !state->timedOut && !state->tooLarge)
             data = reply->readAll();
+        // Qt may end a reply whose connection closed part-way through the body
+        // as if the close had ended it, without an error: a body shorter (or
+        // longer) than the length the server announced is no answer either.
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() != data.size())
+            data = QByteArray();
         if (data.isEmpty())
             data = QByteArray();
         reply->deleteLater();

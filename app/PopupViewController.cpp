@@ -1,5 +1,6 @@
 #include "PopupViewController.h"
 #include "FilledView.h"
+#include "PeerText.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -41,7 +42,7 @@ QPushButton* makeButton(const QString& text, QWidget* parent, const char* name)
 PopupViewController::PopupViewController(const QString& title, const QString& message, const QString& ok,
                                          const QString& cancel, std::function<void()> okAction,
                                          std::function<void()> cancelAction)
-    : m_message(message)
+    : m_message(peertext::cut(message))
     , m_ok(ok)
     , m_cancel(cancel)
     , m_okAction(std::move(okAction))

@@ -1,11 +1,12 @@
 #include "WebErrProcessor.h"
 #include "Log.h"
+#include "PeerText.h"
 #include "PopupAction.h"
 
 QString WebErrProcessor::textFor(int status, const QString& message)
 {
-    if (!message.isEmpty())
-        return message;
+    if (!peertext::holdsNoValue(message))
+        return peertext::cut(message);
     switch (status) {
     case WebErrNoReply: return QStringLiteral("网络好像很差哦");
     case WebErrUnreadable: return QStringLiteral("数据解析错误，请您稍后再试");

@@ -1,5 +1,6 @@
 #include "ZAlertView.h"
 #include "FilledView.h"
+#include "PeerText.h"
 #include "Window.h"
 
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 namespace {
 constexpr int kPanelWidth = 270;
 constexpr int kButtonHeight = 44;
+constexpr int kPanelRadius = 4;
 const QColor kDim(0, 0, 0, 102);
 // The hosted alert's view keeps its panel centred when the window turns.
 class CentringView : public FilledView {
@@ -31,9 +33,10 @@ protected:
 namespace zalert {
 
 QWidget* buildPanel(QWidget* parent, const QString& title, const QString& message, const QStringList& buttons,
-                    int boldIndex, QList<QPushButton*>* made, std::function<void(int)> onTap)
+                    bool cancelFirst, int boldIndex, QList<QPushButton*>* made, std::function<void(int)> onTap)
 {
-    auto* panel = new FilledView(Qt::white, 13, parent);
+    // The message box's corner radius, so that boxes and alerts look alike.
+    auto* panel = new FilledView(Qt::white, kPanelRadius, parent);
     panel->setObjectName(QStringLiteral("alertPanel"));
 
     const int inner = kPanelWidth - 32;
@@ -82,10 +85,13 @@ QWidget* buildPanel(QWidget* parent, const QString& title, const QString& messag
                                         "QPushButton:pressed{background:rgb(230,230,230)}")
                              .arg(i == boldIndex ? QStringLiteral("font-weight:bold;") : QString()));
         if (row) {
+            // As in the message box, the button that carries on stands left
+            // and the cancel button right (its index stays 0).
+            const int slot = cancelFirst && buttons.size() == 2 ? 1 - i : i;
             const int w = kPanelWidth / buttons.size();
-            b->setGeometry(i * w, y + 1, i + 1 == buttons.size() ? kPanelWidth - i * w : w, kButtonHeight);
-            if (i > 0)
-                addLine(i * w, y + 1, 1, kButtonHeight);
+            b->setGeometry(slot * w, y + 1, slot + 1 == buttons.size() ? kPanelWidth - slot * w : w, kButtonHeight);
+            if (slot > 0)
+                addLine(slot * w, y + 1, 1, kButtonHeight);
         } else {
             if (i > 0)
                 addLine(0, y + i * (kButtonHeight + 1), kPanelWidth, 1);
@@ -105,8 +111,8 @@ QWidget* buildPanel(QWidget* parent, const QString& title, const QString& messag
 
 ZAlertView::ZAlertView(const QString& title, const QString& message, const QString& cancelButtonTitle,
                        const QStringList& otherButtonTitles)
-    : m_title(title)
-    , m_message(message)
+    : m_title(peertext::cut(title))
+    , m_message(peertext::cut(message))
 {
     setObjectName(QStringLiteral("alertView"));
     QStringList buttons;
@@ -116,7 +122,8 @@ ZAlertView::ZAlertView(const QString& title, const QString& message, const QStri
     const QSize screen = ViewController::screenSize();
     resize(screen);
     QPointer<ZAlertView> self(this);
-    m_panel = zalert::buildPanel(this, title, message, buttons, cancelButtonTitle.isEmpty() ? -1 : 0, &m_buttons,
+    m_panel = zalert::buildPanel(this, m_title, m_message, buttons, !cancelButtonTitle.isEmpty(),
+                                 cancelButtonTitle.isEmpty() ? -1 : 0, &m_buttons,
                                  [self](int index) {
                                      if (!self)
                                          return;
@@ -168,10 +175,10 @@ void ZAlertView::resizeEvent(QResizeEvent*)
 }
 
 ZAlertController::ZAlertController(const QString& title, const QString& message, QList<ZAlertAction> actions)
-    : m_message(message)
+    : m_message(peertext::cut(message))
     , m_actions(std::move(actions))
 {
-    setTitle(title);
+    setTitle(peertext::cut(title));
 }
 
 QPushButton* ZAlertController::buttonAtIndex(int index) const
@@ -187,7 +194,8 @@ void ZAlertController::loadView()
     for (const auto& a : m_actions)
         titles << a.title;
     QPointer<ZAlertController> self(this);
-    zalert::buildPanel(v, title(), m_message, titles, -1, &m_buttons, [self](int index) {
+    // With two actions the first is the cancel one.
+    zalert::buildPanel(v, title(), m_message, titles, titles.size() == 2, -1, &m_buttons, [self](int index) {
         if (!self || index < 0 || index >= self->m_actions.size())
             return;
         auto handler = self->m_actions[index].handler;

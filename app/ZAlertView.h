@@ -74,6 +74,7 @@ private:
 
 namespace zalert {
 // Builds the alert panel centred in `parent`; onTap gets the button index.
+// cancelFirst: buttons[0] is a cancel button, shown right of the other in a row of two.
 QWidget* buildPanel(QWidget* parent, const QString& title, const QString& message, const QStringList& buttons,
-                    int boldIndex, QList<QPushButton*>* made, std::function<void(int)> onTap);
+                    bool cancelFirst, int boldIndex, QList<QPushButton*>* made, std::function<void(int)> onTap);
 } // namespace zalert

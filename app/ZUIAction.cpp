@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "Clock.h"
 #include "NavigationController.h"
+#include "PeerText.h"
 #include "Window.h"
 #include "ZAlertView.h"
 
@@ -44,7 +45,7 @@ public:
         m_masked = masked;
         m_progress = std::clamp(progress, 0.0, 1.0);
         setAttribute(Qt::WA_TransparentForMouseEvents, !masked);
-        m_text->setText(text);
+        m_text->setText(peertext::cut(text));
         m_text->setVisible(!text.isEmpty());
         if (mode == HudMode::Busy)
             m_spin->start();
@@ -80,7 +81,8 @@ protected:
             p.fillRect(rect(), g);
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 242));
+        // Opaque: no label of the screen beneath shows through the box.
+        p.setBrush(QColor(24, 24, 24));
         p.drawRoundedRect(m_box, 14, 14);
         p.setBrush(Qt::NoBrush);
         const QRectF icon(m_box.center().x() - 18, m_box.top() + 16, 36, 36);

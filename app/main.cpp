@@ -9,6 +9,7 @@
 #include "QDMSwiper.h"
 #include "RecordsSetup.h"
 #include "SaleUi.h"
+#include "Settings.h"
 #include "TerminalScreens.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
@@ -55,6 +56,11 @@ void wireLayers()
 
 int main(int argc, char** argv)
 {
+    // Without a display (a server, a terminal), --help, the list and the
+    // walkthroughs still run: offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qa(argc, argv);
     app::setupApplication(qa);
     app::registerAppCore();
@@ -69,14 +75,25 @@ int main(int argc, char** argv)
     cli.addHelpOption();
     QCommandLineOption walk(QStringLiteral("walkthrough"), QStringLiteral("Run the named walkthrough."), QStringLiteral("NAME"));
     QCommandLineOption shots(QStringLiteral("shots"), QStringLiteral("Save a PNG of each screen into DIR."), QStringLiteral("DIR"));
-    QCommandLineOption list(QStringLiteral("list-walkthroughs"), QStringLiteral("List the walkthroughs; the longest first."));
+    QCommandLineOption list(QStringLiteral("list-walkthroughs"),
+                            QStringLiteral("List the walkthroughs, the longest first: name, a tab, what it shows."));
     cli.addOptions({walk, shots, list});
     cli.process(qa);
 
+    if (!cli.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "pos: unexpected argument \"%s\" (see --help)\n", qPrintable(cli.positionalArguments().first()));
+        return 2;
+    }
+    if (cli.isSet(shots) && !cli.isSet(walk)) {
+        std::fprintf(stderr, "pos: --shots needs --walkthrough NAME (see --help)\n");
+        return 2;
+    }
+    // A settings file that cannot be read or is malformed: said on the terminal too.
+    if (const QString problem = pos::Settings::shared().problem(); !problem.isEmpty())
+        std::fprintf(stderr, "pos: %s\n", qPrintable(problem));
     if (cli.isSet(list)) {
-        std::printf("%s\n", qPrintable(pos::Walkthrough::longest()));
-        for (const auto& n : pos::Walkthrough::names())
-            std::printf("%s\n", qPrintable(n));
+        for (const auto& n : pos::Walkthrough::namesLongestFirst())
+            std::printf("%s\t%s\n", qPrintable(n), qPrintable(pos::Walkthrough::description(n)));
         return 0;
     }
     QObject::connect(&qa, &QCoreApplication::aboutToQuit, [] { AppDelegate::shared()->applicationWillTerminate(); });

@@ -1,6 +1,7 @@
 #include "CredentialStore.h"
 #include "Dispatch.h"
 #include "Log.h"
+#include "SecureBuffer.h"
 #include "Settings.h"
 
 #include <QFile>
@@ -29,14 +30,35 @@ CredentialStore::Backend CredentialStore::chosen() const
         return Backend::File;
     if (mode == QLatin1String("keychain"))
         return Backend::Keychain;
-    return m_keychainMissing ? Backend::File : Backend::Keychain;
+    if (mode == QLatin1String("memory"))
+        return Backend::Memory;
+    return m_keychainMissing ? Backend::Memory : Backend::Keychain;
+}
+
+CredentialStore::~CredentialStore()
+{
+    for (auto it = m_memory.begin(); it != m_memory.end(); ++it)
+        secureWipe(it.value());
+}
+
+void CredentialStore::memoryWrite(const QString& item, const QString* value)
+{
+    auto it = m_memory.find(item);
+    if (it != m_memory.end()) {
+        secureWipe(it.value());
+        m_memory.erase(it);
+    }
+    if (value)
+        m_memory.insert(item, *value);
 }
 
 void CredentialStore::markKeychainMissing()
 {
     if (Settings::shared().string(QStringLiteral("credentials/backend"), QStringLiteral("auto")) == QLatin1String("auto")) {
         if (!m_keychainMissing)
-            qCWarning(lcPlatform) << "no secret service; credentials go to a user-only file";
+            qCWarning(lcPlatform).noquote()
+                << "no Secret Service: credentials are kept in memory for this session only;"
+                << "\"记住密码\" needs a Secret Service to survive a restart";
         m_keychainMissing = true;
     }
 }
@@ -87,6 +109,12 @@ bool CredentialStore::fileWrite(const QString& item, const QString* value) const
 
 void CredentialStore::read(const QString& item, std::function<void(QString, bool)> done)
 {
+    if (chosen() == Backend::Memory) {
+        const QString v = m_memory.value(item);
+        m_lastBackend = QStringLiteral("memory");
+        dispatchMain([done, v] { if (done) done(v, true); });
+        return;
+    }
     if (chosen() == Backend::File) {
         QString v;
         bool ok = fileRead(item, v);
@@ -102,8 +130,9 @@ void CredentialStore::read(const QString& item, std::function<void(QString, bool
         if (j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound) {
             m_lastBackend = QStringLiteral("keychain");
             if (done) done(j->error() == QKeychain::NoError ? rj->textData() : QString(), true);
-        } else if (keychainUnavailable(j->error()) && chosen() == Backend::Keychain
+        } else if (keychainUnavailable(j->error())
                    && Settings::shared().string(QStringLiteral("credentials/backend"), QStringLiteral("auto")) == QLatin1String("auto")) {
+            // (Another call may have found the service missing meanwhile.)
             markKeychainMissing();
             read(item, done);
         } else {
@@ -116,6 +145,12 @@ void CredentialStore::read(const QString& item, std::function<void(QString, bool
 
 void CredentialStore::write(const QString& item, const QString& value, std::function<void(bool)> done)
 {
+    if (chosen() == Backend::Memory) {
+        memoryWrite(item, &value);
+        m_lastBackend = QStringLiteral("memory");
+        dispatchMain([done] { if (done) done(true); });
+        return;
+    }
     if (chosen() == Backend::File) {
         bool ok = fileWrite(item, &value);
         m_lastBackend = QStringLiteral("file");
@@ -144,6 +179,12 @@ void CredentialStore::write(const QString& item, const QString& value, std::func
 
 void CredentialStore::remove(const QString& item, std::function<void(bool)> done)
 {
+    // A copy kept for the session goes whichever store is in use.
+    memoryWrite(item, nullptr);
+    if (chosen() == Backend::Memory) {
+        dispatchMain([done] { if (done) done(true); });
+        return;
+    }
     if (chosen() == Backend::File) {
         bool ok = fileWrite(item, nullptr);
         dispatchMain([done, ok] { if (done) done(ok); });

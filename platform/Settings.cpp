@@ -1,6 +1,9 @@
 #include "Settings.h"
 
+#include "Log.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <mutex>
@@ -35,6 +38,31 @@ QString Settings::defaultPath()
 Settings::Settings(const QString& path)
     : m_store(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || !info.isReadable()))
+        noteProblem(QStringLiteral("settings file %1 cannot be read; built-in defaults are used").arg(path));
+    else if (m_store->status() == QSettings::FormatError)
+        noteProblem(QStringLiteral("settings file %1 is malformed (not an INI file); values after the first bad line are lost").arg(path));
+}
+
+void Settings::noteProblem(const QString& text)
+{
+    if (text == m_problem)
+        return;
+    m_problem = text;
+    qCWarning(lcPlatform).noquote() << text;
+}
+
+void Settings::checkWritten()
+{
+    if (m_store->status() == QSettings::AccessError)
+        noteProblem(QStringLiteral("settings file %1 cannot be written; changes last only until the app ends").arg(m_store->fileName()));
+}
+
+QString Settings::problem() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_problem;
 }
 
 Settings& Settings::shared()
@@ -96,6 +124,7 @@ void Settings::setValue(const QString& key, const QVariant& v)
     std::lock_guard lock(m_mutex);
     m_store->setValue(key, v);
     m_store->sync();
+    checkWritten();
 }
 
 void Settings::remove(const QString& key)
@@ -103,12 +132,14 @@ void Settings::remove(const QString& key)
     std::lock_guard lock(m_mutex);
     m_store->remove(key);
     m_store->sync();
+    checkWritten();
 }
 
 void Settings::synchronize()
 {
     std::lock_guard lock(m_mutex);
     m_store->sync();
+    checkWritten();
 }
 
 QString Settings::keyFor(HostRole role)

@@ -31,6 +31,10 @@ public:
     static QString defaultPath();
 
     QString path() const;
+    // What is wrong with the settings file, in words that name it: it cannot
+    // be read, is malformed or cannot be written. Empty when nothing is. Each
+    // problem is also logged once when found.
+    QString problem() const;
 
     QVariant value(const QString& key, const QVariant& fallback = {}) const;
     QString string(const QString& key, const QString& fallback = {}) const;
@@ -56,6 +60,9 @@ public:
 
 private:
     explicit Settings(const QString& path);
+    void noteProblem(const QString& text);
+    void checkWritten();
+    QString m_problem;
     std::unique_ptr<QSettings> m_store;
     mutable std::recursive_mutex m_mutex; // reader worker threads read settings too
 };

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <QPointer>
 #include <QTextStream>
 #include <QTimer>
@@ -38,6 +41,42 @@ QStringList Walkthrough::names()
     for (const auto& s : registry())
         out << s.name;
     return out;
+}
+
+QString Walkthrough::description(const QString& name)
+{
+    for (const auto& s : registry())
+        if (s.name == name)
+            return s.description;
+    return {};
+}
+
+QStringList Walkthrough::namesLongestFirst()
+{
+    QList<const Scenario*> order;
+    for (const auto& s : registry())
+        order << &s;
+    std::stable_sort(order.begin(), order.end(), [](const Scenario* a, const Scenario* b) { return a->length > b->length; });
+    QStringList out;
+    for (const auto* s : order)
+        out << s->name;
+    return out;
+}
+
+QString Walkthrough::shotsDirProblem(const QString& dir)
+{
+    if (dir.isEmpty())
+        return {};
+    const QFileInfo info(dir);
+    if (info.exists() && !info.isDir())
+        return QStringLiteral("shots folder %1 is not a folder").arg(dir);
+    if (!QDir().mkpath(dir))
+        return QStringLiteral("shots folder %1 cannot be created").arg(dir);
+    // Writable for this process (permission bits say nothing for root or ACLs).
+    QTemporaryFile probe(dir + QStringLiteral("/.probe-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("shots folder %1 cannot be written").arg(dir);
+    return {};
 }
 
 QString Walkthrough::longest()
@@ -107,7 +146,10 @@ private:
         if (!m_shotsDir.isEmpty()) {
             if (auto* w = Window::current()) {
                 const QString file = QStringLiteral("%1/%2-%3.png").arg(m_shotsDir).arg(m_shot, 2, 10, QLatin1Char('0')).arg(cls);
-                w->snapshot().save(file, "PNG");
+                if (!w->snapshot().save(file, "PNG") && !m_done) {
+                    m_done = true;
+                    finish(1, QStringLiteral("the picture %1 cannot be written").arg(file));
+                }
             }
         }
     }
@@ -117,7 +159,7 @@ private:
         m_poll.stop();
         ViewController::setAppearanceObserver({});
         if (code != 0)
-            m_out << "walkthrough " << m_scenario.name << " failed: " << reason << "\n";
+            QTextStream(stderr) << "walkthrough " << m_scenario.name << " failed: " << reason << "\n";
         else
             m_out << "walkthrough " << m_scenario.name << " reached its last screen (" << m_shot << " screens)\n";
         m_out.flush();
@@ -184,7 +226,11 @@ bool Walkthrough::start(const QString& name, const QString& shotsDir)
         if (s.name == name)
             found = &s;
     if (!found) {
-        QTextStream(stdout) << "unknown walkthrough: " << name << " (known: " << names().join(QStringLiteral(", ")) << ")\n";
+        QTextStream(stderr) << "unknown walkthrough: " << name << " (known: " << names().join(QStringLiteral(", ")) << ")\n";
+        return false;
+    }
+    if (const QString problem = shotsDirProblem(shotsDir); !problem.isEmpty()) {
+        QTextStream(stderr) << problem << "\n";
         return false;
     }
     auto* runner = new Runner(*found, shotsDir);

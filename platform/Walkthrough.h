@@ -31,10 +31,16 @@ public:
     static void add(Scenario scenario);
     static QStringList names();
     static QString longest();
+    // Every name once, the longest scenario first.
+    static QStringList namesLongestFirst();
+    static QString description(const QString& name);
+    // Why screens cannot be saved into `dir` (naming it); empty when they can.
+    static QString shotsDirProblem(const QString& dir);
     // A registered scenario, to build a longer one on it.
     static std::optional<Scenario> find(const QString& name);
     // Starts the scenario in the application's event loop, which it ends with
-    // its exit code (0 when the last screen was reached). false: no such scenario.
+    // its exit code (0 when the last screen was reached). false, with the
+    // reason on stderr: no such scenario, or a shots folder that cannot be written.
     static bool start(const QString& name, const QString& shotsDir);
     // Saves one more picture of the top screen now, as when it appeared (a
     // step calls it once the screen shows what it loaded); nothing when no

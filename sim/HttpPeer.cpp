@@ -1,6 +1,7 @@
 #include "HttpPeer.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -235,6 +236,7 @@ bool HttpPeer::controlRequest(QTcpSocket* socket, const HttpRequest& req)
         s.reset = o.value(QStringLiteral("reset")).toBool();
         s.times = o.value(QStringLiteral("times")).toInt(-1);
         s.truncateAt = o.value(QStringLiteral("truncateAt")).toInt(-1);
+        s.chunked = o.value(QStringLiteral("chunked")).toBool();
         if (o.contains(QStringLiteral("body")) || o.contains(QStringLiteral("status"))) {
             HttpReply r;
             r.status = o.value(QStringLiteral("status")).toInt(200);
@@ -294,10 +296,31 @@ void HttpPeer::answer(QTcpSocket* socket, const HttpRequest& req)
         s.delayMs = reply.delayMs;
         scripted = scripted || reply.delayMs > 0;
     }
-    if (scripted && s.truncateAt >= 0) {
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Type: " + reply.contentType
-            + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body.left(s.truncateAt);
+    if (scripted && (s.truncateAt >= 0 || s.chunked)) {
+        const bool cut = s.truncateAt >= 0;
+        const int sent = cut ? std::min<int>(s.truncateAt, reply.body.size()) : reply.body.size();
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonFor(reply.status)
+            + "\r\nContent-Type: " + reply.contentType + "\r\n";
+        if (s.chunked) {
+            out += "Transfer-Encoding: chunked\r\n\r\n";
+            // Chunks of 8 bytes: a cut falls between two of them or inside one
+            // (its size announced, part of its bytes sent).
+            for (int i = 0; i < sent; i += 8) {
+                const QByteArray piece = reply.body.mid(i, 8);
+                out += QByteArray::number(piece.size(), 16) + "\r\n" + piece.left(sent - i);
+                if (i + piece.size() <= sent)
+                    out += "\r\n";
+            }
+            if (!cut)
+                out += "0\r\n\r\n";
+        } else {
+            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body.left(sent);
+        }
         socket->write(out);
+        if (!cut) {
+            socket->disconnectFromHost();
+            return;
+        }
         socket->flush();
         QPointer<QTcpSocket> p(socket);
         QTimer::singleShot(20, this, [p] { if (p) p->abort(); });

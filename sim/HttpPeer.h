@@ -47,6 +47,7 @@ struct HttpScript {
     std::optional<HttpReply> reply; // answer this instead of the peer's own reply
     int times = -1;           // how many requests it applies to (-1: all)
     int truncateAt = -1;      // send the headers and this many body bytes, then cut the connection
+    bool chunked = false;     // send the body in chunks (cut with truncateAt: before the last, empty chunk)
 };
 
 // Reads a form text: pairs split at "&", name and value at the first "=",

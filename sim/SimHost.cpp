@@ -90,3 +90,19 @@ QMap<QString, QString> SimHost::addresses() const
 }
 
 } // namespace sim
+
+namespace sim {
+
+quint16 SimHost::defaultPort(const QString& role)
+{
+    // The app's defaults for the same settings (a copy: the peers do not link the app).
+    static const QMap<QString, quint16> ports = {
+        {QStringLiteral("hosts/app"), 19082},       {QStringLiteral("hosts/picture"), 18081},
+        {QStringLiteral("hosts/reconfirm"), 38081}, {QStringLiteral("hosts/cardbin"), 19081},
+        {QStringLiteral("hosts/website"), 18443},   {QStringLiteral("hosts/tms"), 8883},
+        {QStringLiteral("device/bluetoothReader"), 18741},
+    };
+    return ports.value(role, 0);
+}
+
+} // namespace sim

@@ -32,6 +32,9 @@ public:
                 return t;
         return nullptr;
     }
+    // The port a role has when the settings name none: the app's own default,
+    // so that pos-sim and the app meet without a settings file (0: any free port).
+    static quint16 defaultPort(const QString& role);
     static QString defaultFixtures();
     static QString defaultCertDir();
     void setCertDir(const QString& dir) { m_certDir = dir; }

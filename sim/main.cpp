@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTextStream>
 #include <csignal>
@@ -24,7 +25,20 @@ int main(int argc, char** argv)
     cli.addOptions({settings, fixtures, certs});
     cli.process(qa);
 
-    QSettings conf(cli.value(settings), QSettings::IniFormat);
+    if (!cli.positionalArguments().isEmpty()) {
+        QTextStream(stderr) << "pos-sim: unexpected argument \"" << cli.positionalArguments().first() << "\" (see --help)\n";
+        return 2;
+    }
+    const QString settingsFile = cli.value(settings);
+    const QFileInfo settingsInfo(settingsFile);
+    if (!settingsFile.isEmpty() && settingsInfo.exists() && (!settingsInfo.isFile() || !settingsInfo.isReadable())) {
+        QTextStream(stderr) << "pos-sim: settings file " << settingsFile << " cannot be read\n";
+        return 1;
+    }
+    QSettings conf(settingsFile, QSettings::IniFormat);
+    if (conf.status() == QSettings::FormatError)
+        QTextStream(stderr) << "pos-sim: settings file " << settingsFile
+                            << " is malformed (not an INI file); values after the first bad line are lost\n";
     sim::SimHost host;
     host.setCertDir(cli.value(certs));
     host.addStandardPeers(cli.value(fixtures));
@@ -34,9 +48,9 @@ int main(int argc, char** argv)
     }
     QMap<QString, quint16> ports;
     for (auto* p : host.peers()) {
-        const QString hostPort = conf.value(p->role()).toString();
+        const QString hostPort = settingsFile.isEmpty() ? QString() : conf.value(p->role()).toString();
         const int colon = hostPort.lastIndexOf(QLatin1Char(':'));
-        ports.insert(p->role(), colon < 0 ? 0 : quint16(hostPort.mid(colon + 1).toUInt()));
+        ports.insert(p->role(), colon < 0 ? sim::SimHost::defaultPort(p->role()) : quint16(hostPort.mid(colon + 1).toUInt()));
     }
     if (!host.startAll(ports)) {
         QTextStream(stderr) << "pos-sim: " << host.error() << "\n";

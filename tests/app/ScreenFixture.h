@@ -11,6 +11,8 @@
 #include "SignNavController.h"
 #include "TitleAndContentView.h"
 #include "Window.h"
+#include "ZAlertView.h"
+#include "ZUIAction.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,6 +84,7 @@ struct ScreenFixture {
     }
     ~ScreenFixture()
     {
+        checkNothingLeftOver();
         AppDelegate::shared()->setZNaviController(nullptr);
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -100,6 +103,29 @@ struct ScreenFixture {
         const QString path = dirPath + QLatin1Char('/') + name + QStringLiteral(".png");
         window->snapshot().save(path);
         return path;
+    }
+
+    // The busy indicator is counted: a case that shows it more often than it
+    // hides it, or leaves an alert or a notice up, fails here, in its own name.
+    // Notices and self-closing alerts get their time to go; what is left is
+    // then cleared so that the next case starts clean.
+    void checkNothingLeftOver()
+    {
+        const auto alertsUp = [this] {
+            int n = 0;
+            for (auto* a : window->findChildren<ZAlertView*>())
+                n += a->isVisible() ? 1 : 0;
+            return n;
+        };
+        const int shows = ZUIAction::hudCount();
+        const bool gone = shows == 0 && QTest::qWaitFor([&] { return !ZUIAction::hudView() && alertsUp() == 0; }, 5000);
+        QTest::qVerify(shows == 0, "ZUIAction::hudCount() == 0",
+                       qPrintable(QStringLiteral("the busy indicator was shown %1 more time(s) than hidden").arg(shows)),
+                       __FILE__, __LINE__);
+        QTest::qVerify(gone || shows > 0, "!ZUIAction::hudView() && no alert",
+                       "a busy indicator, notice or alert is still up at the end of the case", __FILE__, __LINE__);
+        while (ZUIAction::hudCount() > 0)
+            ZUIAction::dismissHUD();
     }
 
     QTemporaryDir dir;

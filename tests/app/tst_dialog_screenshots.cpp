@@ -87,6 +87,11 @@ private slots:
             else
                 QVERIFY(corner.blue() < 162 / 2);
         }
+        // What the case showed goes, as its request or its buttons would end it.
+        if (kind.startsWith(QLatin1String("hud_")))
+            ZUIAction::dismissHUD();
+        for (auto* alert : f.window->findChildren<ZAlertView*>())
+            alert->dismissWithClickedButtonIndex(0, false);
     }
 };
 

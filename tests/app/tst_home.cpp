@@ -124,6 +124,28 @@ private slots:
         QCOMPARE(home->telephone()->text(), mobile.isNull() ? QString() : mobile);
     }
 
+    // A name too long for its label is elided with "…" within the label's
+    // width, never cut in the middle of a character; a huge one costs no time.
+    void longNameIsElided_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::newRow("long chinese name") << QStringLiteral("上海浦东新区维塔便利连锁超市有限公司张江高科技园区第一分店");
+        QTest::newRow("characters outside the basic plane") << QString(QStringLiteral("𠀀𠀁𠀂𠀃").repeated(20));
+        QTest::newRow("megabytes of text") << QStringLiteral("很长的商户名称").repeated(300000);
+    }
+    void longNameIsElided()
+    {
+        QFETCH(QString, company);
+        dm()->setScompany(company);
+        showHome(QStringLiteral("0"));
+        QLabel* label = home->userName();
+        const QString shown = label->text();
+        QVERIFY(shown.endsWith(QStringLiteral("…")));
+        QVERIFY(shown.isValidUtf16());
+        QVERIFY((QStringLiteral("商户名称: ") + company).startsWith(shown.chopped(1)));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
+    }
+
     void headerRefreshesWhenTheHomeComesBack()
     {
         dm()->setScompany(QStringLiteral("旧名称"));
@@ -198,7 +220,7 @@ private slots:
         QFETCH(QString, opens);
         showHome(flag, firstLogin);
         if (title.isEmpty()) {
-            QTest::qWait(30);
+            // The home shows its box as it appears: none by now means none.
             QCOMPARE(box(), nullptr);
             return;
         }
@@ -215,7 +237,7 @@ private slots:
             // Shown once per login: coming back to the home shows no box again.
             home->helpBtnAction();
             nav->popViewControllerAnimated(false);
-            QTest::qWait(30);
+            QTRY_VERIFY(home->isAppeared());
             QVERIFY(!box());
             return;
         }

@@ -7,6 +7,8 @@
 #include "Settings.h"
 #include "SignNavController.h"
 #include "SignatureRegistration.h"
+#include "NavigationController.h"
+#include "PlaceholderViewController.h"
 #include "TestEnv.h"
 #include "Window.h"
 
@@ -108,8 +110,21 @@ private slots:
 
     void goToMainTabBeforeLoginDoesNothing()
     {
+        // The login stack, with a screen pushed on it: nothing is popped or shown.
+        pos::Settings::shared().setValue(QStringLiteral("isFirstInstall"), true);
+        QVERIFY(app()->application());
+        auto* nav = qobject_cast<NavigationController*>(app()->window()->rootViewController());
+        QVERIFY(nav);
+        nav->pushViewController(new PlaceholderViewController(QStringLiteral("忘记密码"), QStringLiteral("Pushed")), false);
+        const auto stack = nav->viewControllers();
+        QCOMPARE(stack.size(), 2);
         app()->setZNaviController(nullptr);
         app()->goToMainTab();
+        QCoreApplication::processEvents();
+        QCOMPARE(app()->window()->rootViewController(), nav);
+        QCOMPARE(nav->viewControllers(), stack);
+        QCOMPARE(nav->presentedViewController(), nullptr);
+        QCOMPARE(app()->zNaviController(), nullptr);
     }
 
     // Which drawn signatures are kept at termination.

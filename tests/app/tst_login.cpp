@@ -21,7 +21,11 @@
 #include "WebPeers.h"
 #include "Window.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include "Networking.h"
@@ -57,12 +61,12 @@ class TstLogin : public QObject {
     FirstSheetViewController* home()
     {
         FirstSheetViewController* h = nullptr;
-        QTest::qWaitFor([&] {
+        const bool up = QTest::qWaitFor([&] {
             return app()->zNaviController()
                 && (h = qobject_cast<FirstSheetViewController*>(app()->zNaviController()->topViewController()))
                 && h->isAppeared();
         }, 10000);
-        return h && h->isAppeared() ? h : nullptr;
+        return up ? h : nullptr;
     }
     void logout()
     {
@@ -79,7 +83,8 @@ class TstLogin : public QObject {
             value = v;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 5000);
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            return QStringLiteral("<the credential store did not answer>");
         return value;
     }
     void launch()
@@ -238,7 +243,10 @@ private slots:
         QTest::addColumn<QByteArray>("scripted");
         QTest::addColumn<QString>("message");
         QTest::newRow("wrong password: the server's text") << "wrong" << QByteArray() << sim::kLoginRefused;
-        QTest::newRow("refusal without text") << "pass1234" << QByteArray("{\"rspCode\":\"0005\"}") << "(null)";
+        QTest::newRow("refusal without text") << "pass1234" << QByteArray("{\"rspCode\":\"0005\"}")
+                                              << "服务器连接失败, 请稍后重试";
+        QTest::newRow("refusal with a null text") << "pass1234" << QByteArray("{\"rspCode\":\"9999\",\"rspMsg\":null}")
+                                                  << "服务器连接失败, 请稍后重试";
         QTest::newRow("body not a JSON object") << "pass1234" << QByteArray("<html>502 Bad Gateway</html>")
                                                 << "服务器连接失败, 请稍后重试";
         QTest::newRow("a JSON array") << "pass1234" << QByteArray("[{\"rspCode\":\"0000\"}]")
@@ -262,6 +270,58 @@ private slots:
         QCOMPARE(DefaultMessage::shareDefaultMessage()->shopperid(), QString());
         QCOMPARE(stored(LoginController::kPasswordItem), QString());
         QVERIFY(!pos::Settings::shared().contains(QStringLiteral("isRememberPassword")));
+    }
+
+    // A refusal text of megabytes is cut before the box lays it out, so the
+    // box comes up at once and fits the screen.
+    void hugeRefusalTextShowsAShortBox()
+    {
+        const QString unit = QStringLiteral("密码错误，请重新输入");
+        const QString text = unit.repeated(7 * 1000 * 1000 / unit.toUtf8().size() + 1); // 7 MB of UTF-8
+        QJsonObject reply{{QStringLiteral("rspCode"), QStringLiteral("0005")}, {QStringLiteral("rspMsg"), text}};
+        backend()->script(QStringLiteral("/small_agent/appLogin.htm"),
+                          sim::HttpScript{.reply = sim::HttpReply::json(QJsonDocument(reply).toJson(QJsonDocument::Compact))});
+        QElapsedTimer sinceReply;
+        connect(backend(), &sim::HttpPeer::requestReceived, this, [&] { sinceReply.start(); }, Qt::SingleShotConnection);
+        attempt(QStringLiteral("13800000000"), QStringLiteral("pass1234"));
+        PopupViewController* b = box();
+        qInfo() << "box up" << sinceReply.elapsed() << "ms after the reply left the peer";
+        QCOMPARE(b->message().size(), 501);
+        QVERIFY(b->message().startsWith(unit));
+        QVERIFY(b->message().endsWith(QStringLiteral("…")));
+        // The layout of the whole text took seconds; a cut one does not (a loose bound for a busy machine).
+        QVERIFY2(sinceReply.elapsed() < 3000, qPrintable(QString::number(sinceReply.elapsed())));
+        QVERIFY(b->messageLabel()->geometry().bottom() < b->view()->height());
+    }
+
+    // The update box opens the version file's address only when it is an https address.
+    void updateLinkOpensOnlyOverHttps_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://localhost/appdownload/pos.ipa" << true;
+        QTest::newRow("plain http") << "http://localhost/appdownload/pos.ipa" << false;
+        QTest::newRow("a dialler") << "tel://4008888888" << false;
+        QTest::newRow("a local file") << "file:///etc/passwd" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("no address") << "" << false;
+    }
+    void updateLinkOpensOnlyOverHttps()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        site()->setVersion(QStringLiteral("9.0.0"), url);
+        attempt(QStringLiteral("13800000000"), QStringLiteral("pass1234"));
+        PopupViewController* b = box();
+        QCOMPARE(b->message(), QStringLiteral("检测到新版本,请进行更新"));
+        QPointer<PopupViewController> gone(b);
+        b->okButton()->click();
+        // The button's action is posted as the box goes: once the box is
+        // destroyed, one more turn of the event loop has run it.
+        QTRY_VERIFY(!gone);
+        QCoreApplication::processEvents();
+        QCOMPARE(pos::SystemServices::openedUrls(), opened ? QStringList{url} : QStringList());
+        QCOMPARE(loginRequests(), 0);
     }
 
     // The screen's own checks: exactly eleven characters, any characters; a password.
@@ -333,7 +393,7 @@ private slots:
         FirstSheetViewController* h = home();
         QVERIFY(h);
         if (title.isEmpty()) {
-            QTest::qWait(50);
+            // The home shows its box as it appears: none by now means none.
             QCOMPARE(app()->zNaviController()->presentedViewController(), nullptr);
             return;
         }
@@ -389,14 +449,16 @@ private slots:
         QVERIFY(!pos::Settings::shared().boolValue(QStringLiteral("isRememberPassword")));
         QCOMPARE(stored(LoginController::kPasswordItem), QStringLiteral("pass1234"));
         logout();
-        QTest::qWait(30);
+        // A refill would come from a store read started as the screen
+        // appeared; a read of ours answers after it.
+        stored(LoginController::kPasswordItem);
         QCOMPARE(login()->userPassField()->text(), QString());
         QCOMPARE(login()->isRememberPassword(), 0);
 
         // A new launch ticks the box again; the stored flag still says no refill.
         launch();
         QCOMPARE(login()->isRememberPassword(), 1);
-        QTest::qWait(30);
+        stored(LoginController::kPasswordItem);
         QCOMPARE(login()->userPassField()->text(), QString());
     }
 

@@ -12,9 +12,13 @@
 #include "WebPeers.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
+#include <optional>
 
 using sim::HttpScript;
 using sim::HttpReply;
@@ -27,9 +31,17 @@ struct Outcome {
 };
 
 // Waits (processing events) until the completion ran.
-void waitFor(const Outcome& o, int ms = 5000)
+void waitFor(const Outcome& o, int ms = 20000)
 {
     QTRY_VERIFY_WITH_TIMEOUT(o.called, ms);
+}
+
+// Every reply object is gone and what it posted has run: nothing can call a completion any more.
+void waitUntilSettled()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(Networking::manager()->findChildren<QNetworkReply*>().isEmpty(), 20000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 Networking::BackData record(Outcome& o)
@@ -56,7 +68,8 @@ class TstNetworking : public QObject {
 private slots:
     void initTestCase()
     {
-        env = std::make_unique<TestEnv>();
+        // Cases expect answers over real sockets; the time-out cases switch to the fast scale.
+        env = std::make_unique<TestEnv>(TestEnv::kReplyScale);
         env->startSim();
         backend = env->sim()->peerOf<sim::BackendPeer>();
         backend->addRoute(QStringLiteral("/small_agent/echo.htm"), [](const sim::HttpRequest& r) {
@@ -96,6 +109,7 @@ private slots:
         Outcome o;
         Networking::sendAsynchronousRequestWithPost(appUrl(QStringLiteral("/small_agent/echo.htm")), QStringLiteral("a=1"), record(o));
         waitFor(o);
+        QCOMPARE(backend->requests().size(), 1);
         QCOMPARE(backend->requests().first().body, QByteArray("a=1"));
     }
 
@@ -140,11 +154,14 @@ private slots:
             s.reply = HttpReply::json({});
         if (kind == QLatin1String("truncated")) {
             s.reply = HttpReply::json(R"({"rspCode":"0000","rspMsg":"a reply cut short"})");
-            s.truncateAt = 12;
+            s.truncateAt = 16;
         }
         if (kind == QLatin1String("huge"))
             s.reply = HttpReply::json(QByteArray(int(Networking::maxReplyBytes()) + 1024, 'x'));
         backend->script(QStringLiteral("*"), s);
+        std::optional<ScopedTimeScale> fast;
+        if (kind.endsWith(QLatin1String("silent")))
+            fast.emplace(TestEnv::kFastScale);
         Outcome o;
         if (kind == QLatin1String("get-silent"))
             Networking::networkingWithHttpOfGetTo(url, record(o));
@@ -160,9 +177,41 @@ private slots:
             Networking::networkingWithHTTPOfPostTo(QStringLiteral("http://%@ not a url/x"), {}, record(o));
         else
             Networking::networkingWithHTTPOfPostTo(url, {}, record(o));
-        waitFor(o, 10000);
+        waitFor(o);
         QVERIFY(o.body.isNull());
-        QTest::qWait(20);
+        waitUntilSettled();
+        QCOMPARE(o.calls, 1);
+    }
+
+    // A body sent in chunks is handed over whole; one cut before its last
+    // chunk is never taken for an answer (Qt may end it without an error, but
+    // what arrived is not a whole JSON object).
+    void chunkedBodies_data()
+    {
+        QTest::addColumn<int>("cutAt");
+        QTest::newRow("whole") << -1;
+        QTest::newRow("cut between two chunks") << 16;
+        QTest::newRow("cut inside a chunk") << 13;
+    }
+    void chunkedBodies()
+    {
+        QFETCH(int, cutAt);
+        const QByteArray body = R"({"rspCode":"0000","rspMsg":"sent in chunks"})";
+        HttpScript s;
+        s.reply = HttpReply::json(body);
+        s.chunked = true;
+        s.truncateAt = cutAt;
+        backend->script(QStringLiteral("*"), s);
+        Outcome o;
+        Networking::networkingWithHTTPOfPostTo(appUrl(QStringLiteral("/small_agent/echo.htm")), {}, record(o));
+        waitFor(o);
+        if (cutAt < 0) {
+            QCOMPARE(o.body, body);
+        } else {
+            QVERIFY(o.body.size() < body.size());
+            QVERIFY(!json::parseReply(o.body).ok);
+        }
+        waitUntilSettled();
         QCOMPARE(o.calls, 1);
     }
 
@@ -175,12 +224,11 @@ private slots:
         const QString url = appUrl(QStringLiteral("/small_agent/echo.htm"));
         QElapsedTimer t;
         qint64 getMs = -1, shortMs = -1;
-        pos::Clock::instance().setScale(0.01); // 15 s -> 150 ms, 45 s -> 450 ms
+        ScopedTimeScale scale(0.01); // 15 s -> 150 ms, 45 s -> 450 ms
         t.start();
         Networking::networkingWithHttpOfGetTo(url, [&](const QByteArray& b) { QVERIFY(b.isNull()); getMs = t.elapsed(); });
         Networking::sendAsynchronousRequestWithPost(url, {}, [&](const QByteArray& b) { QVERIFY(b.isNull()); shortMs = t.elapsed(); });
         QTRY_VERIFY_WITH_TIMEOUT(getMs >= 0 && shortMs >= 0, 5000);
-        pos::Clock::instance().setScale(0.001);
         QVERIFY2(shortMs >= 145 && shortMs < 400, qPrintable(QString::number(shortMs)));
         QVERIFY2(getMs >= 445, qPrintable(QString::number(getMs)));
     }
@@ -199,11 +247,41 @@ private slots:
 
     void untrustedCertificateIsRefused()
     {
-        // Without the test CA the certificate cannot be verified: no body.
-        auto* site = env->sim()->peer(QStringLiteral("hosts/website"));
+        // Without the test CA the certificate cannot be verified: no body, and
+        // the log names the host and the setting that would trust it.
+        auto& settings = pos::Settings::shared();
+        const QString before = settings.caFile();
+        settings.setValue(QStringLiteral("tls/caFile"), QString());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+            "^TLS: the certificate of localhost:\\d+ cannot be verified .*no CA file is configured \\(tls/caFile\\)")));
         Outcome o;
-        Networking::networkingWithHttpOfGetTo(QStringLiteral("https://127.0.0.2:%1/").arg(site->serverPort()), record(o));
+        Networking::networkingWithHttpOfGetTo(
+            QStringLiteral("https://%1/").arg(pos::Settings::shared().hostAndPort(pos::HostRole::WebSite)), record(o));
         waitFor(o);
+        settings.setValue(QStringLiteral("tls/caFile"), before);
+        QVERIFY(o.body.isNull());
+    }
+
+    // A CA file that holds no certificate is named in the log; the host it should have vouched for is refused.
+    void caFileWithoutCertificateIsNamed()
+    {
+        auto& settings = pos::Settings::shared();
+        const QString before = settings.caFile();
+        const QString caFile = env->dir() + QStringLiteral("/not-a-certificate.pem");
+        QFile f(caFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a certificate\n");
+        f.close();
+        settings.setValue(QStringLiteral("tls/caFile"), caFile);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^tls/caFile: no PEM certificate can be read from ")
+                                                              + QRegularExpression::escape(caFile)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^TLS: the certificate of localhost:\\d+ cannot be verified .*")
+                                                              + QRegularExpression::escape(caFile)));
+        Outcome o;
+        Networking::networkingWithHttpOfGetTo(
+            QStringLiteral("https://%1/").arg(pos::Settings::shared().hostAndPort(pos::HostRole::WebSite)), record(o));
+        waitFor(o);
+        settings.setValue(QStringLiteral("tls/caFile"), before);
         QVERIFY(o.body.isNull());
     }
 
@@ -226,6 +304,7 @@ private slots:
         Outcome o;
         Networking::networkingWithHTTPOfPostTo(appUrl(QStringLiteral("/small_agent/echo.htm")), body.encoded(), record(o));
         waitFor(o);
+        QCOMPARE(backend->requests().size(), 1);
         const auto pairs = backend->requests().first().formPairs();
         QCOMPARE(pairs.size(), 4);
         QCOMPARE(pairs[0], qMakePair(QStringLiteral("tel"), value));
@@ -267,6 +346,7 @@ private slots:
         Networking::networkingWithHTTPOfPostTo(appUrl(QStringLiteral("/small_agent/signed.htm")), body.encoded(), record(o));
         waitFor(o);
         QCOMPARE(json::parseReply(o.body).text(QStringLiteral("rspCode")), code);
+        QCOMPARE(backend->requests().size(), 1);
         QVERIFY(!backend->requests().first().body.contains("merchantKey"));
     }
 
@@ -276,7 +356,7 @@ private slots:
         QTest::addColumn<QString>("digest");
         QTest::newRow("empty is null") << QString() << QString();
         QTest::newRow("abc") << QStringLiteral("abc") << QStringLiteral("900150983CD24FB0D6963F7D28E17F72");
-        QTest::newRow("utf-8 bytes") << QStringLiteral("维塔") << QString::fromLatin1(QCryptographicHash::hash(QStringLiteral("维塔").toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+        QTest::newRow("utf-8 bytes") << QStringLiteral("维塔") << QStringLiteral("610B32A48EF4466761650ED63930A80D");
     }
     void md5FromString()
     {
@@ -298,6 +378,10 @@ private slots:
         QTest::newRow("-4") << -4 << QString() << QStringLiteral("哟~，服务器开小差了，请您稍后再试吧");
         QTest::newRow("other") << 7 << QString() << QStringLiteral("未知错误");
         QTest::newRow("a message wins") << -1 << QStringLiteral("x") << QStringLiteral("x");
+        QTest::newRow("-3 with a text the reply did not carry") << -3 << QStringLiteral("(null)") << QStringLiteral("未知错误");
+        QTest::newRow("-3 with a JSON null") << -3 << QStringLiteral("<null>") << QStringLiteral("未知错误");
+        QTest::newRow("a huge text is cut") << -3 << QStringLiteral("错").repeated(100000)
+                                            << QStringLiteral("错").repeated(500) + QStringLiteral("…");
     }
     void webErrTexts()
     {

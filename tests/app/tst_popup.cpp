@@ -117,9 +117,12 @@ private slots:
         QCOMPARE(first->title(), QStringLiteral("第一"));
         QCOMPARE(PopupAction::defaultPopupAction()->alert(), first);
         QCOMPARE(f.nav->findChildren<PopupViewController*>().size(), 1); // the dropped box is gone
+        QPointer<PopupViewController> gone(first);
         f.tapThroughWindow(first->okButton());
-        QTRY_VERIFY(!shownBox(f));
-        QTest::qWait(20);
+        // A button's callback is posted as the box goes: once the box is
+        // destroyed, one more turn of the event loop has run any callback.
+        QTRY_VERIFY(!gone);
+        QCoreApplication::processEvents();
         QCOMPARE(secondRuns, 0);
     }
 
@@ -175,10 +178,12 @@ private slots:
         int runs = 0;
         PopupAction::popupWithTitle(QStringLiteral("提示"), QStringLiteral("m"), QStringLiteral("确定"), QStringLiteral("取消"),
                                     [&] { ++runs; }, [&] { ++runs; }, nullptr);
-        QVERIFY(shownBox(f));
+        QPointer<PopupViewController> gone(shownBox(f));
+        QVERIFY(gone);
         PopupAction::defaultPopupAction()->dismissPopupView();
         QVERIFY(!shownBox(f));
-        QTest::qWait(20);
+        QTRY_VERIFY(!gone);
+        QCoreApplication::processEvents();
         QCOMPARE(runs, 0);
     }
 

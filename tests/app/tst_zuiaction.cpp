@@ -1,6 +1,9 @@
 // The busy indicator (counted, dark blocks touches, light lets them through),
 // its notices, and the alerts with their closing times on the scaled clock.
 #include "ScreenFixture.h"
+#include "PopupViewController.h"
+#include "PopupAction.h"
+#include "FilledView.h"
 #include "ZAlertView.h"
 #include "ZUIAction.h"
 
@@ -26,6 +29,61 @@ ZAlertController* hostedAlert(const ScreenFixture& f)
 class TestZUIAction : public QObject {
     Q_OBJECT
 private slots:
+    // The message box, the alert view and the hosted alert look alike: the
+    // button that carries on stands left of the cancel button, and the panels
+    // share one corner radius.
+    void boxesAndAlertsAgree_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("message box") << "box";
+        QTest::newRow("alert view") << "alertView";
+        QTest::newRow("hosted alert") << "hosted";
+    }
+    void boxesAndAlertsAgree()
+    {
+        QFETCH(QString, kind);
+        ScreenFixture f;
+        const QString go = QStringLiteral("确定"), cancel = QStringLiteral("取消");
+        QWidget* panel = nullptr;
+        QPushButton* goButton = nullptr;
+        QPushButton* cancelButton = nullptr;
+        ZAlertView* view = nullptr;
+        if (kind == QLatin1String("box")) {
+            // The box's first button carries on ("确定"), its second cancels.
+            PopupAction::popupWithTitle(QStringLiteral("提示"), QStringLiteral("您确定要退出登录吗?"), go, cancel, {}, {}, nullptr);
+            auto* box = qobject_cast<PopupViewController*>(f.top());
+            QVERIFY(box);
+            panel = box->panel();
+            goButton = box->okButton();
+            cancelButton = box->cancelButton();
+        } else if (kind == QLatin1String("alertView")) {
+            view = ZUIAction::showAlertWithTitle(QStringLiteral("提示"), QStringLiteral("检测到新版本, 是否更新?"), cancel, go);
+            QVERIFY(view);
+            panel = view->findChild<QWidget*>(QStringLiteral("alertPanel"));
+            cancelButton = view->buttonAtIndex(0);
+            goButton = view->buttonAtIndex(1);
+        } else {
+            ZUIAction::shareZUIAction()->showAlerWithTitle(QStringLiteral("提示"), QStringLiteral("刷卡失败, 是否重新刷卡?"), cancel, go,
+                                                           nullptr, nullptr, f.sample());
+            auto* alert = hostedAlert(f);
+            QVERIFY(alert);
+            panel = alert->view()->findChild<QWidget*>(QStringLiteral("alertPanel"));
+            cancelButton = alert->buttonAtIndex(0);
+            goButton = alert->buttonAtIndex(1);
+        }
+        QVERIFY(panel && goButton && cancelButton);
+        QCOMPARE(goButton->text(), go);
+        QCOMPARE(cancelButton->text(), cancel);
+        QVERIFY(goButton->geometry().right() < cancelButton->geometry().left());
+        auto* filled = dynamic_cast<FilledView*>(panel);
+        QVERIFY(filled);
+        QCOMPARE(filled->cornerRadius(), 4.0);
+        if (view)
+            view->dismissWithClickedButtonIndex(0, false);
+        else if (auto* shown = f.top(); shown != f.nav)
+            shown->dismissViewControllerAnimated(false);
+    }
+
     void cleanup()
     {
         drainHud();
@@ -48,6 +106,8 @@ private slots:
         QCOMPARE(ZUIAction::hudCount(), 0);
         ZUIAction::showLightHUD();
         QVERIFY(ZUIAction::hudView());
+        ZUIAction::dismissHUD();
+        QVERIFY(!ZUIAction::hudView());
     }
 
     void indicator_covers_window_and_stays_above_a_box()
@@ -62,6 +122,7 @@ private slots:
         f.nav->pushViewController(new SampleFormScreen(QStringLiteral("下一页")), false);
         QWidget* hit = f.window->childAt(f.window->rect().center());
         QVERIFY(hit == hud || hud->isAncestorOf(hit));
+        ZUIAction::dismissHUD();
     }
 
     void dark_indicator_swallows_tap_light_passes_it_data()
@@ -129,6 +190,8 @@ private slots:
             QTRY_COMPARE(label ? label->text() : QString(), QStringLiteral("加载中"));
             QVERIFY(ZUIAction::hudView());
             QVERIFY(!hud->testAttribute(Qt::WA_TransparentForMouseEvents));
+            for (int i = 0; i < countAfter; ++i)
+                ZUIAction::dismissHUD(); // the outstanding requests end
         } else {
             QTRY_VERIFY(!ZUIAction::hudView());
         }

@@ -1,5 +1,8 @@
 // pos-sim as its own process: it reads the app's settings for its ports, and a
 // test scripts it and reads its request log over HTTP.
+#include "Settings.h"
+#include "SimHost.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,6 +66,22 @@ private slots:
     {
         sim.terminate();
         sim.waitForFinished(5000);
+    }
+
+    // Without a settings file pos-sim listens where an app without one looks.
+    void defaultPortsAreTheAppsOwn_data()
+    {
+        QTest::addColumn<int>("role");
+        for (auto r : {pos::HostRole::App, pos::HostRole::Picture, pos::HostRole::Reconfirm, pos::HostRole::CardBin,
+                       pos::HostRole::WebSite, pos::HostRole::Tms})
+            QTest::newRow(qPrintable(pos::Settings::keyFor(r))) << int(r);
+    }
+    void defaultPortsAreTheAppsOwn()
+    {
+        QFETCH(int, role);
+        const auto r = pos::HostRole(role);
+        const QString appDefault = pos::Settings::defaultHostAndPort(r);
+        QCOMPARE(sim::SimHost::defaultPort(pos::Settings::keyFor(r)), quint16(appDefault.section(QLatin1Char(':'), -1).toUInt()));
     }
 
     void scriptedReplyAndRequestLog()

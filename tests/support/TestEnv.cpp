@@ -50,3 +50,14 @@ sim::SimHost* TestEnv::startSim(const QString& fixtures)
         s.setValue(QStringLiteral("hosts/website"), QStringLiteral("localhost:%1").arg(site->serverPort()));
     return m_sim.get();
 }
+
+ScopedTimeScale::ScopedTimeScale(double scale)
+    : m_before(pos::Clock::instance().scale())
+{
+    pos::Clock::instance().setScale(scale);
+}
+
+ScopedTimeScale::~ScopedTimeScale()
+{
+    pos::Clock::instance().setScale(m_before);
+}

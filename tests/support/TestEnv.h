@@ -12,8 +12,16 @@ class SimHost;
 
 class TestEnv {
 public:
+    // Time scales (app seconds to real seconds). The fast one is for a case
+    // that waits for a time-out to fire (a 60 s time-out takes 60 ms); a case
+    // that expects an answer over real sockets runs at the reply scale, which
+    // leaves the exchange seconds of real time on a busy machine (a 15 s
+    // time-out takes 3 s, a 60 s one 12 s).
+    static constexpr double kFastScale = 0.001;
+    static constexpr double kReplyScale = 0.2;
+
     // timeScale: app seconds to real seconds (0.001: a 60 s time-out takes 60 ms).
-    explicit TestEnv(double timeScale = 0.001);
+    explicit TestEnv(double timeScale = kFastScale);
     ~TestEnv();
 
     QString dir() const { return m_dir.path(); }
@@ -27,4 +35,16 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<sim::SimHost> m_sim;
+};
+
+// Runs one case, or a part of it, at another time scale; the scale before comes back at scope exit.
+class ScopedTimeScale {
+public:
+    explicit ScopedTimeScale(double scale);
+    ~ScopedTimeScale();
+    ScopedTimeScale(const ScopedTimeScale&) = delete;
+    ScopedTimeScale& operator=(const ScopedTimeScale&) = delete;
+
+private:
+    double m_before;
 };
