@@ -57,6 +57,7 @@ void tapReaderWhenListed(ViewController* vc)
                 return;
             }
             poll->stop();
+            pos::Walkthrough::snapshot(); // the readers listed
             pos::tap(screen->cells().value(i));
             return;
         }
