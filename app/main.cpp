@@ -12,6 +12,7 @@
 #include "SaleUi.h"
 #include "PopupAction.h"
 #include "Settings.h"
+#include "TerminalScreens.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
 #include "WithdrawalScreens.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     withdrawal::registerScreens();
     wireLayers();
     sale::registerSaleScreens();
+    readers::registerTerminalScreens();
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Merchant point of sale"));

@@ -88,6 +88,14 @@ QString Walkthrough::longest()
     return best ? best->name : QString();
 }
 
+std::optional<Scenario> Walkthrough::find(const QString& name)
+{
+    for (const auto& s : registry())
+        if (s.name == name)
+            return s;
+    return std::nullopt;
+}
+
 namespace {
 // Drives one scenario from the application's own event loop.
 class Runner : public QObject {

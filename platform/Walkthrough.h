@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class ViewController;
 
@@ -35,6 +36,8 @@ public:
     static QString description(const QString& name);
     // Why screens cannot be saved into `dir` (naming it); empty when they can.
     static QString shotsDirProblem(const QString& dir);
+    // A registered scenario, to build a longer one on it.
+    static std::optional<Scenario> find(const QString& name);
     // Starts the scenario in the application's event loop, which it ends with
     // its exit code (0 when the last screen was reached). false, with the
     // reason on stderr: no such scenario, or a shots folder that cannot be written.

@@ -2,7 +2,6 @@
 #include "BackendPeer.h"
 #include "WebPeers.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
 
 namespace sim {
@@ -59,10 +58,10 @@ void bindTerminal(BackendPeer& peer, const QString& mobile, const QString& seria
     QJsonObject fixtures = peer.fixtures();
     QJsonObject all = fixtures.value(kTerminals).toObject();
     QJsonArray list = all.value(mobile).toArray();
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // A fresh binding waits for both reviews (0 not yet reviewed, 1 passed, 2 failed).
     list.append(QJsonObject{{QStringLiteral("TERMNO"), serial},
-                            {QStringLiteral("FIRSTVERIFY"), now},
-                            {QStringLiteral("LASTVERIFY"), now},
+                            {QStringLiteral("FIRSTVERIFY"), QStringLiteral("0")},
+                            {QStringLiteral("LASTVERIFY"), QStringLiteral("0")},
                             {QStringLiteral("NAME"), QStringLiteral("蓝牙刷卡器")}});
     all.insert(mobile, list);
     fixtures.insert(kTerminals, all);
@@ -77,7 +76,8 @@ void addTerminalOperations(BackendPeer& peer)
         if (tel.isEmpty() || peer.merchantBy(QStringLiteral("mobile"), tel).isEmpty())
             return both(QStringLiteral("9001"), QStringLiteral("商户不存在"));
         const QJsonArray devices = peer.fixtures().value(kTerminals).toObject().value(tel).toArray();
-        return both(QStringLiteral("0000"), QStringLiteral("查询成功"), {{QStringLiteral("devicelist"), devices}});
+        return both(QStringLiteral("0000"), QStringLiteral("查询成功"),
+                    {{QStringLiteral("devicelist"), devices}, {QStringLiteral("count"), devices.size()}, {QStringLiteral("pages"), 1}});
     };
     peer.addOperation(kTerminalListRoute, list);
 
