@@ -5,6 +5,7 @@
 #include "FirstSheetViewController.h"
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
+#include "OnboardingScreens.h"
 #include "QDMSwiper.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     app::setupApplication(qa);
     app::registerAppCore();
     withdrawal::registerScreens();
+    onboarding::registerScreens();
     wireLayers();
 
     QCommandLineParser cli;

@@ -1,5 +1,6 @@
 #include "BackendPeer.h"
 #include "BackendLogin.h"
+#include "BackendOnboarding.h"
 #include "BackendWithdrawal.h"
 #include "BackendTerminals.h"
 
@@ -16,6 +17,7 @@ BackendPeer::BackendPeer(QObject* parent)
     addLoginOperation(*this);
     addWithdrawalOperations(*this);
     addTerminalOperations(*this);
+    addOnboardingOperations(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)
