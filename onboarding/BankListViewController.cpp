@@ -27,7 +27,8 @@ BankListViewController::BankListViewController(QObject* parent)
 void BankListViewController::viewDidLoad()
 {
     QWidget* v = view();
-    v->setStyleSheet(QStringLiteral("background: rgb(217,217,217);"));
+    v->setObjectName(QStringLiteral("bankListView"));
+    v->setStyleSheet(QStringLiteral("#bankListView{background: rgb(217,217,217);}"));
     m_tableView = new QListWidget(v);
     m_tableView->setObjectName(QStringLiteral("bankList"));
     // A grey 20-point header above the rows and a white 30-point footer under them.

@@ -16,7 +16,7 @@ void placeholder(QPainter& p, const QRectF& r, const QString& kind)
     const QRectF card = r.adjusted(r.width() * 0.22, r.height() * 0.24, -r.width() * 0.22, -r.height() * 0.24);
     p.setPen(QPen(QColor(120, 150, 185), 3));
     p.setBrush(QColor(255, 255, 255));
-    if (kind == QLatin1String("门店")) {
+    if (kind == QStringLiteral("门店")) {
         QPainterPath roof;
         roof.moveTo(card.left(), card.top() + card.height() * 0.35);
         roof.lineTo(card.center().x(), card.top());
@@ -28,10 +28,10 @@ void placeholder(QPainter& p, const QRectF& r, const QString& kind)
         return;
     }
     p.drawRoundedRect(card, 8, 8);
-    if (kind.startsWith(QLatin1String("身份证"))) {
+    if (kind.startsWith(QStringLiteral("身份证"))) {
         const QRectF face(card.left() + card.width() * 0.1, card.top() + card.height() * 0.2, card.height() * 0.5,
                           card.height() * 0.6);
-        if (kind == QLatin1String("身份证_反")) {
+        if (kind == QStringLiteral("身份证_反")) {
             p.drawEllipse(QPointF(card.left() + card.width() * 0.2, card.top() + card.height() * 0.35), card.height() * 0.15,
                           card.height() * 0.15);
         } else {
@@ -40,9 +40,9 @@ void placeholder(QPainter& p, const QRectF& r, const QString& kind)
         for (int i = 0; i < 3; ++i)
             p.drawLine(QPointF(card.center().x(), card.top() + card.height() * (0.3 + 0.2 * i)),
                        QPointF(card.right() - 8, card.top() + card.height() * (0.3 + 0.2 * i)));
-        if (kind == QLatin1String("身份证_手持"))
+        if (kind == QStringLiteral("身份证_手持"))
             p.drawArc(QRectF(card.left() - 10, card.bottom() - 14, 40, 28), 0, 180 * 16);
-    } else if (kind == QLatin1String("银行卡") || kind == QLatin1String("信用卡")) {
+    } else if (kind == QStringLiteral("银行卡") || kind == QStringLiteral("信用卡")) {
         p.fillRect(QRectF(card.left(), card.top() + card.height() * 0.2, card.width(), card.height() * 0.18),
                    QColor(120, 150, 185));
         p.drawRect(QRectF(card.left() + 10, card.top() + card.height() * 0.55, card.width() * 0.2, card.height() * 0.22));
@@ -87,7 +87,7 @@ QPixmap image(const QString& name, QSize size)
     const QRectF r(QPointF(0, 0), QSizeF(size));
     if (logo) {
         bankLogo(p, r, name);
-    } else if (name == QLatin1String("下拉列表")) {
+    } else if (name == QStringLiteral("下拉列表")) {
         const double s = qMin(r.width(), r.height());
         QPainterPath tri;
         tri.moveTo(r.center().x() - s / 2, r.center().y() - s / 4);
@@ -95,17 +95,17 @@ QPixmap image(const QString& name, QSize size)
         tri.lineTo(r.center().x(), r.center().y() + s / 4);
         tri.closeSubpath();
         p.fillPath(tri, QColor(150, 150, 150));
-    } else if (name == QLatin1String("实名认证_选中") || name == QLatin1String("实名认证_空")) {
+    } else if (name == QStringLiteral("实名认证_选中") || name == QStringLiteral("实名认证_空")) {
         const double s = qMin(r.width(), r.height()) - 2;
         const QRectF c(r.center().x() - s / 2, r.center().y() - s / 2, s, s);
-        p.setPen(QPen(name == QLatin1String("实名认证_选中") ? kBlue : QColor(155, 155, 155), 1.5));
+        p.setPen(QPen(name == QStringLiteral("实名认证_选中") ? kBlue : QColor(155, 155, 155), 1.5));
         p.drawEllipse(c);
-        if (name == QLatin1String("实名认证_选中")) {
+        if (name == QStringLiteral("实名认证_选中")) {
             p.setBrush(kBlue);
             p.setPen(Qt::NoPen);
             p.drawEllipse(c.adjusted(s * 0.25, s * 0.25, -s * 0.25, -s * 0.25));
         }
-    } else if (name == QLatin1String("输入放大")) {
+    } else if (name == QStringLiteral("输入放大")) {
         QPainterPath bubble;
         const QRectF body = r.adjusted(1, 1, -1, -10);
         bubble.addRoundedRect(body, 8, 8);

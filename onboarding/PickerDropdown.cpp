@@ -1,6 +1,7 @@
 #include "PickerDropdown.h"
 #include "DropdownListView.h"
 
+#include <QListWidget>
 #include <QWidget>
 
 namespace onboarding {
@@ -19,6 +20,13 @@ DropdownListView* openDropdown(QWidget* host, QWidget* field, const QStringList&
         models.append({rows.at(i), QString::number(i)});
     list->setContentArray(models);
     list->setFromDirction(tag);
+    // An opaque list over whatever lies below the field.
+    list->setAutoFillBackground(true);
+    QPalette pal = list->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Base, Qt::white);
+    list->setPalette(pal);
+    list->tableView()->setPalette(pal);
     list->sendValue([chosen](const DropdownModel& row) { chosen(row.ID.toInt()); });
     list->show();
     list->raise();

@@ -98,7 +98,8 @@ void RegisterPhaseTwoViewController::createUI()
     m_reasonColor = Qt::red;
 
     QWidget* v = view();
-    v->setStyleSheet(QStringLiteral("background: white;"));
+    v->setObjectName(QStringLiteral("registerView"));
+    v->setStyleSheet(QStringLiteral("#registerView{background: white;}"));
     m_content = new QWidget(v);
     m_content->setObjectName(QStringLiteral("registerContent"));
     m_content->setGeometry(0, NavigationController::kBarHeight, v->width(), v->height() - NavigationController::kBarHeight);

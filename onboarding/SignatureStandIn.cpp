@@ -19,7 +19,8 @@ SignatureStandIn::SignatureStandIn(QObject* parent)
 void SignatureStandIn::viewDidLoad()
 {
     QWidget* v = view();
-    v->setStyleSheet(QStringLiteral("background: rgb(245,247,250);"));
+    v->setObjectName(QStringLiteral("signatureStandInView"));
+    v->setStyleSheet(QStringLiteral("#signatureStandInView{background: rgb(245,247,250);}"));
     const int W = v->width();
     QStringList lines;
     if (m_model) {

@@ -37,7 +37,8 @@ SubbranchViewController::SubbranchViewController(QObject* parent)
 void SubbranchViewController::viewDidLoad()
 {
     QWidget* v = view();
-    v->setStyleSheet(QStringLiteral("background: rgb(242,242,242);"));
+    v->setObjectName(QStringLiteral("subbranchView"));
+    v->setStyleSheet(QStringLiteral("#subbranchView{background: rgb(242,242,242);}"));
     m_content = new QWidget(v);
     m_content->setObjectName(QStringLiteral("subbranchContent"));
     m_content->setGeometry(0, NavigationController::kBarHeight, v->width(), v->height() - NavigationController::kBarHeight);
