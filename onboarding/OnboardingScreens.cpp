@@ -197,6 +197,10 @@ void registerWalkthrough()
         {QStringLiteral("SignatureStandIn|SignViewController"), nullptr},
     };
     pos::Walkthrough::add(s);
+    // The same walk under its short name.
+    s.name = QStringLiteral("register");
+    s.length = 8;
+    pos::Walkthrough::add(s);
 }
 
 } // namespace onboarding

@@ -12,6 +12,7 @@
 #include "DropdownListView.h"
 #include "Gestures.h"
 #include "ImagePickerController.h"
+#include "Keyboard.h"
 #include "OnboardingScreens.h"
 #include "PopupViewController.h"
 #include "RegisterPhaseTwoViewController.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 namespace {
@@ -709,6 +711,77 @@ private slots:
         QCOMPARE(b->titleString(), QStringLiteral("温馨提示"));
         QCOMPARE(b->message(), message);
         closeBox();
+    }
+
+    void keyboardLiftsTheEditedFieldAndOneEchoAtATime()
+    {
+        auto* reg = open();
+        QWidget* content = reg->collectionView()->parentWidget();
+        QCOMPARE(content->y(), 64);
+        pos::Keyboard::shared().show(216);
+        reg->header()->addressTextfield()->setFocus();
+        QTest::qWait(50);
+        QCOMPARE(content->y(), 64); // above the keyboard: nothing moves
+        reg->enterpriseButtonAction();
+        reg->header()->merchantNameTextfield()->setFocus();
+        // The merchant-name row lies below the keyboard's top: the form moves up.
+        QTRY_VERIFY(content->y() < 64);
+        reg->header()->IDTextfield()->setFocus();
+        QTRY_VERIFY(reg->enlargeTextfield());
+        reg->header()->bankCardTextfield()->setFocus();
+        QTRY_COMPARE(reg->collectionView()->widget()->findChildren<QLabel*>(QStringLiteral("enlargeBubble"),
+                                                                            Qt::FindDirectChildrenOnly).size(),
+                     1);
+        // A read-only picker field takes no keyboard and hides the echo.
+        QVERIFY(!reg->textFieldShouldBeginEditing(reg->header()->industryTextfield()));
+        QTRY_VERIFY(!reg->enlargeTextfield());
+        QVERIFY(reg->dropdownView());
+        QCOMPARE(reg->dropdownView()->numberOfRows(), 17);
+        pos::Keyboard::shared().hide();
+        QTRY_COMPARE(content->y(), 64);
+    }
+
+    void photographViewerDeletesTheShownPhotograph()
+    {
+        auto* reg = open();
+        shoot(reg, 0, QSize(300, 200));
+        shoot(reg, 1, QSize(300, 200));
+        reg->didSelectItem(0);
+        QTRY_VERIFY(reg->picker() && reg->picker()->isAppeared());
+        reg->picker()->cancelButton()->click();
+        QTRY_VERIFY(!reg->presentedViewController());
+        reg->displayImage(reg->imagesArray().first().realityImage);
+        reg->deleteButtonAction();
+        QCOMPARE(reg->imagesArray().size(), 1);
+        QCOMPARE(reg->imagesArray().first().index, 1);
+    }
+
+    void merchantRecordQueryFailuresLeaveTheScreen_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QByteArray() << "温馨提示" << "服务器连接失败, 请稍后重试";
+        QTest::newRow("refused") << QByteArray("{\"rspCode\":\"0005\",\"rspMsg\":\"商户不存在\"}") << "提示" << "商户不存在";
+    }
+    void merchantRecordQueryFailuresLeaveTheScreen()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        auto* reg = open();
+        sim::HttpScript s;
+        s.reply = sim::HttpReply::json(body);
+        backend()->script(kMerchantPath, s);
+        reg->getMerchantMessageNetworking();
+        auto* b = box();
+        QVERIFY(b);
+        QCOMPARE(b->titleString(), title);
+        QCOMPARE(b->message(), message);
+        QCOMPARE(QString::fromUtf8(backend()->requestsTo(kMerchantPath).last().body),
+                 QStringLiteral("shopperid=&tel=13800000001&version=2.0.0&type=I"));
+        b->okButton()->click();
+        QTRY_VERIFY(nav->topViewController() != reg);
     }
 
     void rejectedMerchantSeesTheReason()
