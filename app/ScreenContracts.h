@@ -34,3 +34,12 @@ public:
     virtual ~TitledScreen() = default;
     virtual void initWithTitle(const QString& title) = 0;
 };
+
+// The reader selection screen ("TerminalManageViewController"): calls the
+// handler on the main thread after a reader chosen on it has been connected
+// and set up; it does not remove itself.
+class ReaderConnectScreen {
+public:
+    virtual ~ReaderConnectScreen() = default;
+    virtual void setDidFinishConnectHandler(std::function<void()> handler) = 0;
+};

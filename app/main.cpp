@@ -6,7 +6,10 @@
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
 #include "OnboardingScreens.h"
+#include "SaleScreens.h"
 #include "QDMSwiper.h"
+#include "RecordsSetup.h"
+#include "SaleUi.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
 #include "WithdrawalScreens.h"
@@ -24,6 +27,7 @@ void wireLayers()
 {
     TransactionUi::installAppDefaults();
     QDMSwiper::registerReaderType();
+    SaleUi::installAppDefaults();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)
             ZUIAction::showDarkHUD();
@@ -54,9 +58,11 @@ int main(int argc, char** argv)
     QApplication qa(argc, argv);
     app::setupApplication(qa);
     app::registerAppCore();
+    records::registerRecords();
     withdrawal::registerScreens();
     onboarding::registerScreens();
     wireLayers();
+    sale::registerSaleScreens();
 
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Merchant point of sale"));

@@ -73,6 +73,8 @@ void AcquirerPeer::onConnection()
             request.message = IsoFrame::read(buffer->mid(2, length));
             m_requests << request;
             const ReplyScript script = m_scripts.isEmpty() ? m_defaultScript : m_scripts.takeFirst();
+            if (!m_canned && answerPurchase(socket, request, script))
+                return;
             const QByteArray body = answerFor(request.message);
             if (body.isEmpty()) {
                 socket->disconnectFromHost();

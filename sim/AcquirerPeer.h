@@ -4,6 +4,7 @@
 // them, and answers a sign-in (0800) with 0810 carrying a response code and
 // three working-key texts in field 48.
 #include "AcquirerKeys.h"
+#include "AcquirerPurchase.h"
 #include "IsoFrame.h"
 #include "IsoReplyScript.h"
 #include "SimPeer.h"
@@ -52,12 +53,17 @@ public:
     void pushScript(const ReplyScript& script) { m_scripts << script; }
     void setDefaultScript(const ReplyScript& script) { m_defaultScript = script; }
 
+    // Purchases (0200): checked and answered by the purchase desk.
+    PurchaseDesk& purchases() { return m_purchases; }
+
     QList<AcquirerRequest> requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
 private:
     void onConnection();
     QByteArray answerFor(const IsoMessage& request) const;
+    // A purchase's answer (AcquirerPurchase.cpp); false for other messages.
+    bool answerPurchase(QTcpSocket* socket, const AcquirerRequest& request, const ReplyScript& script);
 
     QTcpServer* m_server;
     QString m_signInCode = QStringLiteral("00");
@@ -68,6 +74,7 @@ private:
     QList<ReplyScript> m_scripts;
     ReplyScript m_defaultScript;
     QList<AcquirerRequest> m_requests;
+    PurchaseDesk m_purchases;
 };
 
 } // namespace sim

@@ -1,6 +1,7 @@
 #include "BackendPeer.h"
 #include "BackendLogin.h"
 #include "BackendOnboarding.h"
+#include "BackendRecords.h"
 #include "BackendWithdrawal.h"
 #include "BackendTerminals.h"
 
@@ -15,6 +16,7 @@ BackendPeer::BackendPeer(QObject* parent)
 {
     // Operations of each area are added where that area's peer code lives.
     addLoginOperation(*this);
+    addRecordsOperations(*this);
     addWithdrawalOperations(*this);
     addTerminalOperations(*this);
     addOnboardingOperations(*this);

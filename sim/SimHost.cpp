@@ -1,9 +1,11 @@
 #include "SimHost.h"
 #include "BackendPeer.h"
+#include "BackendRecords.h"
 #include "ReaderPort.h"
 #include "WebPeers.h"
 #include "AcquirerPeer.h"
 #include "TmsPeer.h"
+#include "SaleServices.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -55,6 +57,8 @@ void SimHost::addStandardPeers(const QString& fixturesFile)
     // Each further peer of the simulator is made here, one line each.
     auto* acquirer = new AcquirerPeer; addPeer(acquirer);
     addPeer(new TmsPeer(acquirer)); // its records carry the acquirer's actual port
+    addRecordsPeers(*this);
+    new SaleServices(*peerOf<PicturePeer>(), *peerOf<ReconfirmPeer>(), *acquirer); // owned by the picture peer
 }
 
 bool SimHost::startAll(const QMap<QString, quint16>& ports)

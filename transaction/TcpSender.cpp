@@ -91,6 +91,7 @@ void TcpSender::onConnected()
     m_watchFd = ::dup(int(m_socket->socketDescriptor()));
 #endif
     m_phase = Phase::Writing;
+    m_requestLeft = true;
     m_written = 0;
     armTimer(kWriteTimeout);
     if (m_data.isEmpty()) {
@@ -214,7 +215,10 @@ void TcpSender::succeed(const QByteArray& answer)
 void TcpSender::fail(const char* why)
 {
     qCInfo(lcTransaction) << "TCP exchange with" << m_ip << m_port << "failed:" << why;
-    deliver(JNSwiperResult::failResult(QVariant()));
+    auto result = JNSwiperResult::failResult(QVariant());
+    if (m_requestLeft)
+        result->setProperty(QVariant(true), QString::fromLatin1(kRequestLeftKey));
+    deliver(std::move(result));
 }
 
 void TcpSender::deliver(JNSwiperResultPtr result)

@@ -36,6 +36,9 @@ public:
     static constexpr double kConnectTimeout = 45;
     static constexpr double kWriteTimeout = 30;
     static constexpr double kReadTimeout = 45;
+    // Property of a failed outcome: the connection was made and the request
+    // handed to it, so the peer may have acted on it without answering.
+    static constexpr const char* kRequestLeftKey = "requestLeft";
 
     TcpSender(const QByteArray& data, Complete complete, QObject* parent = nullptr);
     ~TcpSender() override;
@@ -93,6 +96,7 @@ private:
     QPointer<QTimer> m_timer;
     Phase m_phase = Phase::Idle;
     qint64 m_written = 0;
+    bool m_requestLeft = false;
     qint64 m_expected = 0;
     int m_watchFd = -1; // a second handle on the connection, to tell a reset from a close
 };

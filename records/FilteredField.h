@@ -1,0 +1,34 @@
+#pragma once
+// A text field that asks before every edit, as the phone's field delegate does:
+// typed text and pasted text each go through the filter, which may refuse the
+// whole edit. Return runs the return callback.
+#include "ServeForVCOfTextfield.h"
+
+#include <QLineEdit>
+#include <functional>
+
+class FilteredField : public QLineEdit {
+    Q_OBJECT
+public:
+    // true: the edit may go ahead.
+    using ShouldChange = std::function<bool(const QString& current, TextRange range, const QString& replacement)>;
+    explicit FilteredField(QWidget* parent = nullptr);
+
+    void setShouldChange(ShouldChange f) { m_shouldChange = std::move(f); }
+    void setOnReturn(std::function<void()> f) { m_onReturn = std::move(f); }
+    void setOnBeginEditing(std::function<void()> f) { m_onBegin = std::move(f); }
+    // Inserts text at the cursor (over the selection) as one edit, as a paste does.
+    // Returns whether the edit was taken.
+    bool insertText(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    TextRange currentRange() const;
+    ShouldChange m_shouldChange;
+    std::function<void()> m_onReturn;
+    std::function<void()> m_onBegin;
+};

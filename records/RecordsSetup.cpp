@@ -1,0 +1,32 @@
+#include "RecordsSetup.h"
+#include "ContactOurController.h"
+#include "ForgetPasswordVerificateViewController.h"
+#include "InquiryViewController.h"
+#include "ModifyPasswordController.h"
+#include "MyAccountViewController.h"
+#include "NewsViewController.h"
+#include "OptionViewController.h"
+#include "ScreenRegistry.h"
+#include "VersionController.h"
+#include "WebPageControllers.h"
+
+namespace records {
+
+void registerBackofficeWalkthrough();
+
+void registerRecords()
+{
+    ScreenRegistry::registerScreen(QStringLiteral("MyAccountViewController"), [] { return new MyAccountViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("InquiryViewController"), [] { return new InquiryViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("NewsViewController"), [] { return new NewsViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("OptionViewController"), [] { return new OptionViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("ModifyPasswordController"), [] { return new ModifyPasswordController; });
+    ScreenRegistry::registerScreen(QStringLiteral("ForgetPasswordVerificateViewController"),
+                                   [] { return new ForgetPasswordVerificateViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("ContactOurController"), [] { return new ContactOurController; });
+    ScreenRegistry::registerScreen(QStringLiteral("HelpViewController"), [] { return new HelpViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("VersionController"), [] { return new VersionController; });
+    registerBackofficeWalkthrough();
+}
+
+} // namespace records
