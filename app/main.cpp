@@ -6,6 +6,7 @@
 #include "FirstSheetViewController.h"
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
+#include "OnboardingScreens.h"
 #include "SaleScreens.h"
 #include "QDMSwiper.h"
 #include "RecordsSetup.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     app::registerAppCore();
     records::registerRecords();
     withdrawal::registerScreens();
+    onboarding::registerScreens();
     wireLayers();
     sale::registerSaleScreens();
     readers::registerTerminalScreens();

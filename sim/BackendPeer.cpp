@@ -1,5 +1,6 @@
 #include "BackendPeer.h"
 #include "BackendLogin.h"
+#include "BackendOnboarding.h"
 #include "BackendRecords.h"
 #include "BackendWithdrawal.h"
 #include "BackendTerminals.h"
@@ -18,6 +19,7 @@ BackendPeer::BackendPeer(QObject* parent)
     addRecordsOperations(*this);
     addWithdrawalOperations(*this);
     addTerminalOperations(*this);
+    addOnboardingOperations(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)

@@ -1,0 +1,206 @@
+#include "OnboardingScreens.h"
+#include "AppDelegate.h"
+#include "AppSetup.h"
+#include "BankListViewController.h"
+#include "DropdownListView.h"
+#include "Gestures.h"
+#include "ImagePickerController.h"
+#include "LoginController.h"
+#include "PlaceholderViewController.h"
+#include "PopupViewController.h"
+#include "RegisterPhaseTwoViewController.h"
+#include "RegistrationFormViews.h"
+#include "ScreenRegistry.h"
+#include "Settings.h"
+#include "SignatureStandIn.h"
+#include "SubbranchViewController.h"
+#include "Walkthrough.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace onboarding {
+
+void registerScreens()
+{
+    ScreenRegistry::registerScreen(QStringLiteral("RegisterPhaseTwoViewController"), [] { return new RegisterPhaseTwoViewController; });
+    // Until the signature screen is in the build, "下一步" ends on its stand-in.
+    if (!ScreenRegistry::has(QStringLiteral("SignViewController")))
+        ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignatureStandIn; });
+    registerWalkthrough();
+}
+
+namespace {
+const QString kDemoMobile = QStringLiteral("13800000001");
+const QString kDemoPassword = QStringLiteral("pass1234");
+
+// Polls until the condition holds, then runs `then` (nothing when the screen went away).
+void when(QObject* screen, std::function<bool()> condition, std::function<void()> then)
+{
+    QPointer<QObject> guard(screen);
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [guard, timer, condition, then] {
+        if (!guard) {
+            timer->deleteLater();
+            return;
+        }
+        if (!condition())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        // Let the screen paint what just arrived.
+        QTimer::singleShot(150, guard.data(), then);
+    });
+    timer->start();
+}
+
+void type(QLineEdit* field, const QString& text)
+{
+    field->clear();
+    pos::typeText(field, text);
+}
+
+// Opens a drop-down of the registration form and picks a row.
+void pick(RegisterPhaseTwoViewController* reg, QLineEdit* field, int row)
+{
+    reg->textFieldShouldBeginEditing(field);
+    if (DropdownListView* list = reg->dropdownView())
+        list->didSelectRow(row);
+}
+
+void scrollTo(RegisterPhaseTwoViewController* reg, QWidget* w)
+{
+    reg->collectionView()->ensureWidgetVisible(w, 0, 10);
+}
+
+// Takes a photograph for each slot from `row` on, one after the other, then runs `done`.
+void photograph(RegisterPhaseTwoViewController* reg, int row, std::function<void()> done)
+{
+    if (row >= reg->numberCell()) {
+        done();
+        return;
+    }
+    scrollTo(reg, reg->cells().value(row));
+    reg->didSelectItem(row);
+    when(reg, [reg] { return reg->picker() && reg->picker()->isAppeared(); }, [reg, row, done] {
+        reg->picker()->takePicture();
+        when(reg, [reg] { return !reg->presentedViewController(); }, [reg, row, done] { photograph(reg, row + 1, done); });
+    });
+}
+} // namespace
+
+void registerWalkthrough()
+{
+    pos::Scenario s;
+    s.name = QStringLiteral("registration");
+    s.description = QStringLiteral("log in as %1 (registration not done), agree, 立即前往, fill the form, pick bank, "
+                                   "branch and region, photograph every slot as an individual and an enterprise, 下一步")
+                        .arg(kDemoMobile);
+    s.length = 9;
+    s.setup = [] {
+        app::useScratchSettings(true);
+        auto& settings = pos::Settings::shared();
+        settings.remove(QStringLiteral("mobile"));
+        settings.remove(QStringLiteral("isRememberPassword"));
+        AppDelegate::shared()->application();
+    };
+    s.steps = {
+        {QStringLiteral("GuideViewController"), app::walkThroughGuide},
+        {QStringLiteral("LoginController"),
+         [](ViewController* vc) {
+             auto* login = static_cast<LoginController*>(vc);
+             type(login->userIdField(), kDemoMobile);
+             type(login->userPassField(), kDemoPassword);
+             pos::tap(login->loginButton());
+         }},
+        // The agreement, or its stand-in until the agreement screen is in the build.
+        {QStringLiteral("InterviewTwoViewController|PlaceholderViewController"),
+         [](ViewController* vc) {
+             if (auto* next = pos::findButton(vc->view(), PlaceholderViewController::kContinueText))
+                 pos::tap(next);
+         }},
+        {QStringLiteral("PopupViewController"),
+         [](ViewController* vc) { static_cast<PopupViewController*>(vc)->okButton()->click(); }},
+        {QStringLiteral("RegisterPhaseTwoViewController"),
+         [](ViewController* vc) {
+             auto* reg = static_cast<RegisterPhaseTwoViewController*>(vc);
+             when(reg, [reg] { return !reg->provinceArray().isEmpty(); }, [reg] {
+                 CollectionReusableViewForHeader* h = reg->header();
+                 type(h->nameTextfield(), QStringLiteral("李云川"));
+                 type(h->IDTextfield(), QStringLiteral("990101199001010028"));
+                 pos::Walkthrough::snapshot();
+                 type(h->bankCardTextfield(), QStringLiteral("9901011234567890123"));
+                 h->bankCardTextfield()->clearFocus();
+                 reg->textFieldShouldBeginEditing(h->bankNameTextfield());
+             });
+         }},
+        {QStringLiteral("BankListViewController"),
+         [](ViewController* vc) {
+             auto* banks = static_cast<BankListViewController*>(vc);
+             when(banks, [banks] { return banks->bankArray().size() >= 3; }, [banks] {
+                 pos::Walkthrough::snapshot();
+                 banks->didSelectRow(0);
+             });
+         }},
+        {QStringLiteral("SubbranchViewController"),
+         [](ViewController* vc) {
+             auto* sub = static_cast<SubbranchViewController*>(vc);
+             sub->provinceFieldTouched();
+             sub->dropdownView()->didSelectRow(0);
+             sub->cityFieldTouched();
+             pos::Walkthrough::snapshot();
+             sub->dropdownView()->didSelectRow(0);
+             when(sub, [sub] { return !sub->subbranchArray().isEmpty(); }, [sub] {
+                 type(sub->subbranchKeywordsTextfield(), QStringLiteral("Riverside"));
+                 when(sub, [sub] { return sub->dropdownView() != nullptr; }, [sub] {
+                     pos::Walkthrough::snapshot();
+                     sub->dropdownView()->didSelectRow(0);
+                 });
+             });
+         }},
+        {QStringLiteral("RegisterPhaseTwoViewController"),
+         [](ViewController* vc) {
+             auto* reg = static_cast<RegisterPhaseTwoViewController*>(vc);
+             CollectionReusableViewForHeader* h = reg->header();
+             pick(reg, h->provinceTextfield(), 0);
+             pick(reg, h->cityTextfield(), 0);
+             type(h->addressTextfield(), QStringLiteral("白沙市滨河路18号"));
+             h->addressTextfield()->clearFocus();
+             reg->textFieldShouldBeginEditing(h->industryTextfield());
+             pos::Walkthrough::snapshot();
+             reg->dropdownView()->didSelectRow(5);
+             pos::Walkthrough::snapshot();
+             photograph(reg, 0, [reg, h] {
+                 scrollTo(reg, reg->cells().last());
+                 pos::Walkthrough::snapshot();
+                 reg->enterpriseButtonAction();
+                 type(h->merchantNameTextfield(), QStringLiteral("云川百货商行"));
+                 type(h->licenseNoTextfield(), QStringLiteral("99010120160001234A"));
+                 h->licenseNoTextfield()->clearFocus();
+                 scrollTo(reg, h->licenseNoTextfield());
+                 pos::Walkthrough::snapshot();
+                 photograph(reg, reg->numberCell() - 1, [reg] {
+                     reg->collectionView()->verticalScrollBar()->setValue(reg->collectionView()->verticalScrollBar()->maximum());
+                     when(reg, [reg] { return !reg->registerModel()->currentLocation().isEmpty(); }, [reg] {
+                         pos::Walkthrough::snapshot();
+                         reg->nextButtonAction();
+                     });
+                 });
+             });
+         }},
+        {QStringLiteral("SignatureStandIn|SignViewController"), nullptr},
+    };
+    pos::Walkthrough::add(s);
+    // The same walk under its short name.
+    s.name = QStringLiteral("register");
+    s.length = 8;
+    pos::Walkthrough::add(s);
+}
+
+} // namespace onboarding

@@ -1,0 +1,7 @@
+#pragma once
+// Registers the onboarding screens by class name with ScreenRegistry and the
+// "registration" walkthrough; called once when the app starts.
+namespace onboarding {
+void registerScreens();
+void registerWalkthrough();
+} // namespace onboarding
