@@ -3,6 +3,7 @@
 #include "BackendRecords.h"
 #include "BackendWithdrawal.h"
 #include "BackendTerminals.h"
+#include "BackendCollections.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -18,6 +19,7 @@ BackendPeer::BackendPeer(QObject* parent)
     addRecordsOperations(*this);
     addWithdrawalOperations(*this);
     addTerminalOperations(*this);
+    addCollectionOperations(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)
