@@ -4,6 +4,7 @@
 #include "InquiryViewController.h"
 #include "QueryViewController.h"
 #include "TabShellSettings.h"
+#include "ChangePasswordViewController.h"
 #include "ModifyPasswordController.h"
 #include "MyAccountViewController.h"
 #include "NewsViewController.h"
@@ -23,6 +24,7 @@ void registerRecords()
     ScreenRegistry::registerScreen(QStringLiteral("QueryViewController"), [] { return new QueryViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("SettingsViewController"), [] { return new SettingsViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("AboutOurViewController"), [] { return new AboutOurViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("ChangePasswordViewController"), [] { return new ChangePasswordViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("NewsViewController"), [] { return new NewsViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("OptionViewController"), [] { return new OptionViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("ModifyPasswordController"), [] { return new ModifyPasswordController; });

@@ -3,6 +3,10 @@
 #include "RecordsFixture.h"
 #include "RecordsSetup.h"
 #include "TabShellSettings.h"
+#include "ChangePasswordViewController.h"
+#include "FilteredField.h"
+#include "LoginController.h"
+#include <CredentialStore.h>
 #include "VersionController.h"
 
 #include <Devices.h>
@@ -10,6 +14,7 @@
 #include <JNSwiper.h>
 #include <JNSwiperService.h>
 #include <ScreenRegistry.h>
+#include <WithdrawalScreens.h>
 #include <ZAlertView.h>
 
 #include <QPushButton>
@@ -52,6 +57,7 @@ private slots:
         env = std::make_unique<TestEnv>(0.05);
         env->startSim();
         records::registerRecords();
+        withdrawal::registerScreens();
     }
     void init()
     {
@@ -132,10 +138,70 @@ private slots:
         QCOMPARE(b.geometry(), QRect(1, 2, 30, 40));
     }
 
+    void password_change_checks_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no old") << "" << "newpass1" << "newpass1" << "请输入密码";
+        QTest::newRow("wrong old") << "wrong99" << "newpass1" << "newpass1" << "密码输入错误";
+        QTest::newRow("no new") << "pass1234" << "" << "x" << "请输入新密码";
+        QTest::newRow("no again") << "pass1234" << "newpass1" << "" << "请再次输入新密码";
+        QTest::newRow("differ") << "pass1234" << "newpass1" << "newpass2" << "请再次输入新密码";
+        QTest::newRow("one character") << "pass1234" << "a" << "a" << "请输入正确的6到20位密码";
+        QTest::newRow("21 characters") << "pass1234" << QString(21, QLatin1Char('a')) << QString(21, QLatin1Char('a'))
+                                       << "请输入正确的6到20位密码";
+    }
+    void password_change_checks()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, pass);
+        QFETCH(QString, again);
+        QFETCH(QString, message);
+        bool done = false;
+        pos::CredentialStore::shared().write(LoginController::kPasswordItem, QStringLiteral("pass1234"), [&](bool) { done = true; });
+        QTRY_VERIFY(done);
+        auto* c = in->open(new ChangePasswordViewController);
+        QCOMPARE(c->nameLabel()->text(), QStringLiteral("维塔便利店"));
+        c->oldPasswordTextfield()->setText(old);
+        c->getPasswordTextfield()->setText(pass);
+        c->againGetPasswordTextfield()->setText(again);
+        const int sent = LoggedIn::backend(*env)->requests().size();
+        c->changePasswordButton()->click();
+        QVERIFY(LoggedIn::answerBox(c, message));
+        QCOMPARE(LoggedIn::backend(*env)->requests().size(), sent);
+        QCOMPARE(in->top(), static_cast<ViewController*>(c));
+    }
+
+    void password_change_ends_the_session_with_its_fee_profile()
+    {
+        bool done = false;
+        pos::CredentialStore::shared().write(LoginController::kPasswordItem, QStringLiteral("pass1234"), [&](bool) { done = true; });
+        QTRY_VERIFY(done);
+        DefaultMessage::shareDefaultMessage()->shopperinform()->setOpenT0(QStringLiteral("0"));
+        auto* c = in->open(new ChangePasswordViewController);
+        in->saveSnapshot(QStringLiteral("ChangePasswordViewController"));
+        c->oldPasswordTextfield()->setText(QStringLiteral("pass1234"));
+        c->getPasswordTextfield()->setText(QStringLiteral("newpass1"));
+        c->againGetPasswordTextfield()->setText(QStringLiteral("newpass1"));
+        c->changePasswordButton()->click();
+        QVERIFY(LoggedIn::answerBox(c, QStringLiteral("密码修改成功")));
+        QTRY_VERIFY(in->login->presentedViewController() == nullptr);
+        QTRY_VERIFY(DefaultMessage::shareDefaultMessage()->shopperid().isEmpty());
+        QVERIFY(DefaultMessage::shareDefaultMessage()->shopperinform());
+        QVERIFY(DefaultMessage::shareDefaultMessage()->shopperinform()->openT0().isEmpty());
+        LoggedIn::backend(*env)->updateMerchant(QStringLiteral("mobile"), LoggedIn::kMobile,
+                                                 {{QStringLiteral("password"), QStringLiteral("pass1234")}});
+    }
+
     void dormant_screens_are_opened_by_no_home_tile()
     {
         const QStringList dormant = {QStringLiteral("SettingsViewController"), QStringLiteral("AboutOurViewController"),
-                                     QStringLiteral("QueryViewController")};
+                                     QStringLiteral("QueryViewController"), QStringLiteral("ChangePasswordViewController"),
+                                     QStringLiteral("TariffViewController"), QStringLiteral("ModifyBankCardViewController"),
+                                     QStringLiteral("ClearingFormViewController"), QStringLiteral("WithDrawViewController"),
+                                     QStringLiteral("WithdrawController")};
         for (const QString& name : dormant)
             QVERIFY2(ScreenRegistry::has(name), qPrintable(name));
         // Every tile of the home, tapped: none of them opens a dormant screen.
