@@ -2,6 +2,9 @@
 #include "ContactOurController.h"
 #include "ForgetPasswordVerificateViewController.h"
 #include "InquiryViewController.h"
+#include "QueryViewController.h"
+#include "TabShellSettings.h"
+#include "ChangePasswordViewController.h"
 #include "ModifyPasswordController.h"
 #include "MyAccountViewController.h"
 #include "NewsViewController.h"
@@ -18,6 +21,10 @@ void registerRecords()
 {
     ScreenRegistry::registerScreen(QStringLiteral("MyAccountViewController"), [] { return new MyAccountViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("InquiryViewController"), [] { return new InquiryViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("QueryViewController"), [] { return new QueryViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("SettingsViewController"), [] { return new SettingsViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("AboutOurViewController"), [] { return new AboutOurViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("ChangePasswordViewController"), [] { return new ChangePasswordViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("NewsViewController"), [] { return new NewsViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("OptionViewController"), [] { return new OptionViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("ModifyPasswordController"), [] { return new ModifyPasswordController; });

@@ -4,6 +4,7 @@
 #include "BackendRecords.h"
 #include "BackendWithdrawal.h"
 #include "BackendTerminals.h"
+#include "BackendCollections.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -20,6 +21,7 @@ BackendPeer::BackendPeer(QObject* parent)
     addWithdrawalOperations(*this);
     addTerminalOperations(*this);
     addOnboardingOperations(*this);
+    addCollectionOperations(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)

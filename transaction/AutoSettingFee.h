@@ -23,8 +23,11 @@ public:
 
     SignProcess* signProc() const;
 
+    // Replaces the stored `DezevTariff` rows by the kept tariff and stores the
+    // reader's serial under "csn"; NO (nothing changed) when it cannot.
+    static bool storeTariff();
+
 private:
-    bool storeTariff();
 
     QPointer<SignProcess> m_signProc;
 };

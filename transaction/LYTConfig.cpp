@@ -91,6 +91,16 @@ void LYTConfig::resetShared()
     sharedConfig().reset();
 }
 
+std::shared_ptr<LYTConfig> LYTConfig::currentShared()
+{
+    return sharedConfig();
+}
+
+void LYTConfig::restoreShared(std::shared_ptr<LYTConfig> config)
+{
+    sharedConfig() = std::move(config);
+}
+
 void LYTConfig::copyFields(const Tariff& t)
 {
     // The nine fields; the display text and the choice mark of the tariff

@@ -90,6 +90,10 @@ public:
 
     // Drops the shared configuration (tests: a fresh start).
     static void resetShared();
+    // The shared configuration as it is, and putting one back (a screen that
+    // tries another record and must undo it).
+    static std::shared_ptr<LYTConfig> currentShared();
+    static void restoreShared(std::shared_ptr<LYTConfig> config);
 
 private:
     LYTConfig() = default;

@@ -15,6 +15,10 @@
 #include "Walkthrough.h"
 #include "WithdrawStepTwoViewController.h"
 #include "Withdraw_ST_ViewController.h"
+#include "ModifyBankCardViewController.h"
+#include "ClearingFormViewController.h"
+#include "WithdrawalTabScreens.h"
+#include "TariffViewController.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,6 +42,13 @@ void registerScreens()
                                    [] { return new WithdrawStepTwoViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("WithdrawStepThreeViewController"),
                                    [] { return new WithdrawStepThreeViewController; });
+    // Screens no other screen opens; reachable by name.
+    ScreenRegistry::registerScreen(QStringLiteral("TariffViewController"), [] { return new TariffViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("ModifyBankCardViewController"),
+                                   [] { return new ModifyBankCardViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("ClearingFormViewController"), [] { return new ClearingFormViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("WithDrawViewController"), [] { return new WithDrawViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("WithdrawController"), [] { return new WithdrawController; });
     registerWalkthrough();
 }
 

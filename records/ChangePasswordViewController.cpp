@@ -1,0 +1,224 @@
+#include "ChangePasswordViewController.h"
+#include "FilteredField.h"
+#include "LoginController.h"
+#include "RecordsSupport.h"
+
+#include <CredentialStore.h>
+#include <DefaultMessage.h>
+#include <FormBody.h>
+#include <JNSwiperService.h>
+#include <JsonText.h>
+#include <NavigationController.h>
+#include <Networking.h>
+#include <SecureBuffer.h>
+#include <ServeForVCOfTextfield.h>
+#include <Settings.h>
+#include <ZUIAction.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+QWidget* panel(QWidget* parent, const QRect& r)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("panel"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("#panel{background:white;border:1px solid lightgray;border-radius:2px}"));
+    w->setGeometry(r);
+    return w;
+}
+} // namespace
+
+ChangePasswordViewController::ChangePasswordViewController(QObject* parent)
+    : ViewController(parent)
+{
+}
+
+void ChangePasswordViewController::viewDidLoad()
+{
+    createUI();
+}
+
+void ChangePasswordViewController::createUI()
+{
+    setTitle(QStringLiteral("修改密码"));
+    records::blueBar(this);
+    records::paint(view(), 237, 248, 254);
+    const int SW = screenSize().width();
+    const int top = NavigationController::kBarHeight;
+    QWidget* one = panel(view(), QRect(10, top + 15, SW - 20, 80));
+    auto* nameTitle = new QLabel(QStringLiteral("商户名称"), one);
+    nameTitle->setGeometry(12, 4, 80, 36);
+    m_nameLabel = new QLabel(one);
+    m_nameLabel->setGeometry(95, 4, SW - 127, 36);
+    auto* opTitle = new QLabel(QStringLiteral("登录账号"), one);
+    opTitle->setGeometry(12, 40, 80, 36);
+    m_operatorLabel = new QLabel(one);
+    m_operatorLabel->setGeometry(95, 40, SW - 127, 36);
+    for (QLabel* l : {nameTitle, m_nameLabel, opTitle, m_operatorLabel})
+        l->setStyleSheet(QStringLiteral("border:none;font-size:15px"));
+
+    QWidget* two = panel(view(), QRect(10, top + 110, SW - 20, 150));
+    auto field = [&](const QString& placeholder, int y) {
+        auto* f = new FilteredField(two);
+        f->setGeometry(12, y, SW - 44, 48);
+        f->setPlaceholderText(placeholder);
+        f->setEchoMode(QLineEdit::Password);
+        f->setFrame(false);
+        f->setStyleSheet(QStringLiteral("border:none;border-bottom:1px solid rgb(222,222,222);font-size:15px;background:white"));
+        f->setOnBeginEditing([this, f] { beginEditing(f); });
+        return f;
+    };
+    m_old = field(QStringLiteral("请输入旧密码"), 1);
+    m_old->setObjectName(QStringLiteral("oldPasswordTextfield"));
+    m_new = field(QStringLiteral("请输入新密码(6-20位)"), 50);
+    m_new->setObjectName(QStringLiteral("getPasswordTextfield"));
+    m_again = field(QStringLiteral("请再次输入新密码"), 99);
+    m_again->setObjectName(QStringLiteral("againGetPasswordTextfield"));
+    m_old->setOnReturn([this] { m_new->setFocus(); });
+    m_new->setOnReturn([this] { m_again->setFocus(); });
+    m_again->setOnReturn([this] { view()->setFocus(); });
+
+    m_button = new QPushButton(QStringLiteral("确认修改"), view());
+    m_button->setObjectName(QStringLiteral("changePasswordButton"));
+    m_button->setGeometry(10, top + 285, SW - 20, 48);
+    m_button->setStyleSheet(QStringLiteral("QPushButton{background:rgb(0,92,162);color:white;border:none;border-radius:2px;"
+                                           "font-size:17px}QPushButton:pressed{background:rgb(0,70,130)}"));
+    connect(m_button, &QPushButton::clicked, this, &ChangePasswordViewController::changePasswordButtonAction);
+}
+
+void ChangePasswordViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    m_serve = ServeForVCOfTextfield::defaultServeForVCOfTextfield();
+    m_serve->startServeFor(view());
+    m_nameLabel->setText(DefaultMessage::shareDefaultMessage()->scompany());
+    m_operatorLabel->setText(pos::Settings::shared().string(QStringLiteral("mobile")));
+}
+
+void ChangePasswordViewController::beginEditing(FilteredField* field)
+{
+    if (!m_serve)
+        m_serve = ServeForVCOfTextfield::defaultServeForVCOfTextfield();
+    const QRect inView(field->mapTo(view(), QPoint(0, 0)), field->size());
+    m_serve->setHeight(inView.bottom() + 1);
+    m_serve->setOriginY(0);
+    m_serve->changeViewFrame();
+}
+
+void ChangePasswordViewController::refuse(const QString& message, std::function<void()> after)
+{
+    records::box(this, message, std::move(after));
+}
+
+void ChangePasswordViewController::changePasswordButtonAction()
+{
+    if (m_checking)
+        return;
+    view()->setFocus();
+    QPointer<ChangePasswordViewController> self(this);
+    auto focusOld = [self] {
+        if (!self)
+            return;
+        self->m_new->clear();
+        self->m_again->clear();
+        self->m_old->setFocus();
+    };
+    if (m_old->text().isEmpty()) {
+        refuse(QStringLiteral("请输入密码"), focusOld);
+        return;
+    }
+    m_checking = true;
+    pos::CredentialStore::shared().read(LoginController::kPasswordItem, [self, focusOld](QString stored, bool ok) {
+        if (!self) {
+            pos::secureWipe(stored);
+            return;
+        }
+        self->m_checking = false;
+        const bool matches = ok && !stored.isEmpty() && stored == self->m_old->text();
+        pos::secureWipe(stored);
+        if (!matches) {
+            self->refuse(QStringLiteral("密码输入错误"), focusOld);
+            return;
+        }
+        self->checkNewPassword();
+    });
+}
+
+void ChangePasswordViewController::checkNewPassword()
+{
+    QPointer<ChangePasswordViewController> self(this);
+    const QString pass = m_new->text(), again = m_again->text();
+    if (pass.isEmpty()) {
+        refuse(QStringLiteral("请输入新密码"), [self] {
+            if (self) {
+                self->m_again->clear();
+                self->m_new->setFocus();
+            }
+        });
+        return;
+    }
+    auto againOnly = [self] {
+        if (self) {
+            self->m_again->clear();
+            self->m_again->setFocus();
+        }
+    };
+    if (again.isEmpty() || pass != again) {
+        refuse(QStringLiteral("请再次输入新密码"), againOnly);
+        return;
+    }
+    // The length rule of the live change screen: nothing typed here limits it.
+    if (pass.size() < 6 || pass.size() > 20) {
+        refuse(QStringLiteral("请输入正确的6到20位密码"), {});
+        return;
+    }
+    networking();
+}
+
+void ChangePasswordViewController::networking()
+{
+    ZUIAction::showDarkHUD();
+    FormBody body;
+    body.add(QStringLiteral("tel"), pos::Settings::shared().string(QStringLiteral("mobile")));
+    body.add(QStringLiteral("password"), m_again->text());
+    const QString url = QStringLiteral("http://%1/small_agent/appLogin.htm?method=updatepassword").arg(records::appHost());
+    QPointer<ChangePasswordViewController> self(this);
+    Networking::networkingWithHTTPOfPostTo(url, body.encoded(), [self](const QByteArray& reply) {
+        ZUIAction::dismissHUD();
+        if (self)
+            self->parseData(reply);
+    });
+}
+
+void ChangePasswordViewController::parseData(const QByteArray& body)
+{
+    const json::Reply r = json::parseReply(body);
+    if (r.empty || !r.ok) {
+        records::box(this, QStringLiteral("服务器连接失败, 请稍后重试"));
+        return;
+    }
+    if (r.succeeded(QStringLiteral("returnCode"))) {
+        QPointer<ChangePasswordViewController> self(this);
+        records::box(this, QStringLiteral("密码修改成功"), [self] {
+            if (!self)
+                return;
+            self->dismissViewControllerAnimated(true, [] {
+                JNSwiperService::sharedInstance()->disConnectSwiper();
+                ::resetValueOfDefaultMessage();
+                // The whole fee profile goes: an empty one, so no reader of it meets nothing.
+                DefaultMessage::shareDefaultMessage()->setShopperinform(std::make_unique<ShopperinformModel>());
+            });
+        });
+        return;
+    }
+    records::box(this, QStringLiteral("%1 %2").arg(records::text(r.object, QStringLiteral("returnCode")),
+                                                   records::text(r.object, QStringLiteral("rspMsg"))));
+}
+
+void ChangePasswordViewController::resetValueOfDefaultMessage()
+{
+    ::resetValueOfDefaultMessage();
+    DefaultMessage::shareDefaultMessage()->setShopperinform(std::make_unique<ShopperinformModel>());
+}
