@@ -93,8 +93,9 @@ void AbstractDecode::readPCMData(const int16_t* samples, int count)
             if (!decodeFlag())
                 return;
         }
-        const int piece = std::min(kIntakePiece, count - done);
-        if (mEndIndex + piece >= kPcmBufSamples) {
+        // As much as the buffer takes: a recorder's 0.1 s block goes in one hand-over.
+        const int piece = std::min(count - done, kPcmBufSamples - 1 - mEndIndex);
+        if (piece <= 0) {
             qInfo("Bad Arguments!\n");
             return;
         }

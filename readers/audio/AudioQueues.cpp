@@ -111,6 +111,8 @@ bool playAudio::initWithAudio(const std::vector<int16_t>& pcm)
         return false;
     }
     std::lock_guard l(m_playMutex);
+    // The session of the moment: a route may be replaced while the player lives.
+    m_session = AudioSession::current();
     if (!m_session)
         return false;
     std::size_t at = 0;
