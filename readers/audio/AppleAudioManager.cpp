@@ -60,15 +60,15 @@ AppleAudioManager::Config readCache(const QString& path)
     AppleAudioManager::Config out;
     QXmlStreamReader xml(&f);
     QString key;
-    while (xml.readNextStartElement() || !xml.atEnd()) {
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("key"))
-                key = xml.readElementText();
-            else if (xml.name() == QLatin1String("string") && !key.isEmpty())
-                out.insert(key, xml.readElementText()), key.clear();
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("key")) {
+            key = xml.readElementText();
+        } else if (xml.name() == QLatin1String("string") && !key.isEmpty()) {
+            out.insert(key, xml.readElementText());
+            key.clear();
         }
-        if (xml.hasError())
-            return {};
     }
     if (xml.hasError() || out.size() != parameterNames().size() + 1 || out.value(kDriverKey) != kDriverName)
         return {};
