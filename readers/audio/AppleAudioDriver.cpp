@@ -10,8 +10,8 @@
 #include <cstring>
 #include <mutex>
 
-const QString AppleAudioDriver::kDeviceInState = QStringLiteral("deviceIn");
-const QString AppleAudioDriver::kDeviceOutState = QStringLiteral("deviceOut");
+const QString AppleAudioDriver::kDeviceInState = QStringLiteral("plugged");
+const QString AppleAudioDriver::kDeviceOutState = QStringLiteral("removed");
 
 namespace {
 constexpr double kCommandTimeOut = 3.0;

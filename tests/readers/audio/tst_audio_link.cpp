@@ -5,7 +5,9 @@
 
 #include <AppleAudioDriver.h>
 #include <AppleAudioManager.h>
+#include <AppleAudioInstall.h>
 #include <AppleCoreDriver.h>
+#include <AppleDeviceInterface.h>
 #include <AudioQueues.h>
 #include <Clock.h>
 #include <DiffManchester.h>
@@ -313,6 +315,34 @@ private slots:
         QVERIFY(!AppleAudioDriver::isDevicePresent());
         QCOMPARE(offMain([&] { return AppleAudioManager::transCommand(cmd, 2, buf); }), -4);
         AppleAudioDriver::setStateListener(nullptr);
+    }
+
+    void facadeChoosesAudio()
+    {
+        QTemporaryDir cache;
+        AppleCoreDriver::resetSettings();
+        AppleAudioManager::setCacheFolder(cache.path());
+        AppleAudioManager::resetForTest();
+        AppleAudioDriver::resetForTest();
+        AppleDeviceInterface::resetForTests();
+        reader->setScript([](const std::vector<uint8_t>& f) {
+            if (f[0] == 0xFE)
+                return Reply{Reply::Answer, {0x00, 0x02, 0x51, 0x52, 0x90, 0x00}};
+            return Reply{Reply::Answer, okAnswer(f, {0x62, 0x90, 0x00})};
+        });
+        installAudioTransport();
+        offMain([] { AppleDeviceInterface::initDevice(1); return 0; });
+        QCOMPARE(AppleDeviceInterface::getDeviceStatus(), 1);
+        QCOMPARE(AppleAudioDriver::getDevInfo(), QStringLiteral("QR"));
+        uint8_t buf[300] = {};
+        const uint8_t cmd[] = {0x80, 0x02};
+        QCOMPARE(offMain([&] { return AppleDeviceInterface::transCommand(cmd, 2, buf, 300); }), 3);
+        QCOMPARE(buf[0], uint8_t(0x62));
+        reader->setRoute(QStringLiteral("SpeakerAndMicrophone"));
+        QCOMPARE(AppleDeviceInterface::getDeviceStatus(), 2);
+        AppleDeviceInterface::setAudioEntries({});
+        AppleAudioDriver::setStateListener(nullptr);
+        AppleDeviceInterface::resetForTests();
     }
 };
 
