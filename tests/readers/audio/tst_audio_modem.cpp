@@ -7,6 +7,7 @@
 #include <Decode3675.h>
 #include <DecodeCallbackInt.h>
 #include <DecodeFactory.h>
+#include <AudioSession.h>
 #include <Encode.h>
 #include <MVAudioUtils.h>
 
@@ -360,6 +361,38 @@ private slots:
         }
         if (halfBits)
             QCOMPARE(info.cycleNum, halfBits);
+    }
+
+    void otherInputFormats_data()
+    {
+        QTest::addColumn<int>("hwRate");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("48 kHz stereo") << 48000 << 2;
+        QTest::newRow("44.1 kHz stereo") << 44100 << 2;
+        QTest::newRow("96 kHz mono") << 96000 << 1;
+    }
+    void otherInputFormats()
+    {
+        // A recorder at the hardware's own format still yields the frame.
+        QFETCH(int, hwRate);
+        QFETCH(int, channels);
+        const std::vector<uint8_t> bytes{0x10, 0x20, 0x30, 0x40, 0x50, 0x90, 0x00};
+        for (int rate : {0, 3}) {
+            // The reader's signal as the hardware samples it.
+            const auto pcm = audiopeer::render(audiopeer::readerFrame(bytes), halfFor(rate) * hwRate / 44100.0, {});
+            std::vector<int16_t> hw;
+            for (int16_t s : pcm) {
+                for (int c = 0; c < channels; ++c)
+                    hw.push_back(c == 0 ? s : int16_t(s / 2));
+            }
+            const auto mono = toMono44k(hw.data(), int(pcm.size()), hwRate, channels);
+            QVERIFY(std::abs(int(mono.size()) - int(pcm.size() * 44100.0 / hwRate)) <= 1);
+            Recorder r;
+            auto d = decoderFor(rate, r);
+            d->feed(mono.data(), int(mono.size()));
+            QCOMPARE(r.frames.size(), std::size_t(1));
+            QCOMPARE(r.frames[0], bytes);
+        }
     }
 
     void threadedIntake()
