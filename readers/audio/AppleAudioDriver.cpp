@@ -5,6 +5,7 @@
 #include "UIDeviceHardware.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -125,12 +126,11 @@ bool AppleAudioDriver::checkDevice()
     const uint8_t cmd[] = {0xFE, 0x01, 0x01, 0x03, 0x00};
     std::array<uint8_t, kChunkBufSize> answer{};
     const int n = AppleCoreDriver::transCommand(cmd, 5, answer.data(), 3, kCommandTimeOut);
-    // The information's length byte must fit inside the answer before 90 00.
-    if (n >= 2 && answer[std::size_t(n - 2)] == 0x90 && answer[std::size_t(n - 1)] == 0x00 && n >= 4
-        && answer[1] <= n - 4) {
+    QString info;
+    if (parseDeviceInfo(answer.data(), n, &info)) {
         {
             std::lock_guard l(g_mutex);
-            g_devInfo = QString::fromLatin1(reinterpret_cast<const char*>(answer.data() + 2), answer[1]);
+            g_devInfo = info;
         }
         g_present = true;
         AppleCoreDriver::setFrameID(true);
@@ -182,10 +182,10 @@ int AppleAudioDriver::transCommand(const uint8_t* cmd, int cmdLen, uint8_t* resB
         if (offset + n > resCap)
             return -1; // the caller's buffer cannot hold the whole answer
         std::memcpy(resBuf + offset, answer.data(), std::size_t(n));
-        const bool chained = n >= 4 && answer[std::size_t(n - 2)] == 0x88 && answer[std::size_t(n - 1)] == 0x81;
-        if (!chained)
+        const int chained = chainNext(answer.data(), n);
+        if (chained < 0)
             return offset + n;
-        const uint8_t next = uint8_t((answer[std::size_t(n - 4)] << 4) | answer[std::size_t(n - 3)]);
+        const auto next = uint8_t(chained);
         offset += n - 4;
         if (next == 0)
             return offset;
@@ -194,6 +194,23 @@ int AppleAudioDriver::transCommand(const uint8_t* cmd, int cmdLen, uint8_t* resB
         len = int(sizeof more);
     }
     return -1; // a reader that never ends its chain
+}
+
+bool AppleAudioDriver::parseDeviceInfo(const uint8_t* answer, int n, QString* info)
+{
+    // The information's length byte must fit inside the answer before 90 00.
+    if (!answer || n < 2 || answer[n - 2] != 0x90 || answer[n - 1] != 0x00 || answer[1] > std::max(0, n - 4))
+        return false;
+    if (info)
+        *info = QString::fromLatin1(reinterpret_cast<const char*>(answer + 2), answer[1]);
+    return true;
+}
+
+int AppleAudioDriver::chainNext(const uint8_t* chunk, int n)
+{
+    if (!chunk || n < 4 || chunk[n - 2] != 0x88 || chunk[n - 1] != 0x81)
+        return -1;
+    return uint8_t((chunk[n - 4] << 4) | chunk[n - 3]);
 }
 
 void AppleAudioDriver::transCommandStop()

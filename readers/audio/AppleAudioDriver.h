@@ -33,4 +33,12 @@ public:
     // "deviceStateNotification": the state text of each device change.
     static void setStateListener(std::function<void(const QString&)> listener);
     static void resetForTest();
+
+    // Answer parsing, plain over bytes.
+    // The device check's answer: its information text when it ends in 90 00
+    // and its length byte fits; false otherwise.
+    static bool parseDeviceInfo(const uint8_t* answer, int n, QString* info);
+    // A chunk's trailer A B 88 81: the next chunk number ((A << 4 | B) & 0xFF),
+    // or -1 when the chunk is not chained.
+    static int chainNext(const uint8_t* chunk, int n);
 };
