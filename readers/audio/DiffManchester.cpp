@@ -1,0 +1,257 @@
+#include "DiffManchester.h"
+
+#include "AbstractDecode.h"
+#include "AppleCoreDriver.h"
+#include "AudioQueues.h"
+#include "DecodeFactory.h"
+#include "MVAudioUtils.h"
+
+#include <Clock.h>
+
+#include <QDebug>
+#include <cstring>
+
+namespace {
+constexpr double kPollSeconds = 0.01;
+constexpr double kResendDelaySeconds = 2.0;
+std::atomic<uint8_t> g_sequence{0};
+std::atomic<int> g_maxResendTimes{0};
+
+// The process-wide player, made by the first exchange.
+std::mutex g_playerMutex;
+std::unique_ptr<playAudio> g_player;
+
+playAudio* sharedPlayer()
+{
+    std::lock_guard l(g_playerMutex);
+    if (!g_player)
+        g_player = playAudio::init();
+    return g_player.get();
+}
+
+double now()
+{
+    return pos::Clock::instance().monotonicSeconds();
+}
+} // namespace
+
+DiffManchester::DiffManchester(int baudRate)
+    : mCurrBaudRate(baudRate)
+{
+}
+
+DiffManchester::~DiffManchester()
+{
+    for (auto& t : m_resendThreads) {
+        if (t.joinable())
+            t.join();
+    }
+}
+
+void DiffManchester::resetSequence()
+{
+    g_sequence = 0;
+}
+
+void DiffManchester::setMaxResendTimes()
+{
+    g_maxResendTimes = 3;
+}
+
+int DiffManchester::commState() const
+{
+    std::lock_guard l(m_lock);
+    return mCommState;
+}
+
+void DiffManchester::stopDecode()
+{
+    std::lock_guard l(m_lock);
+    mCommState = Stopped;
+}
+
+void DiffManchester::sendFrame()
+{
+    if (playAudio* player = sharedPlayer())
+        player->initWithAudio(m_pcm);
+}
+
+int DiffManchester::sendCommand(const uint8_t* cmd, int len, uint8_t* recvBuf, int recvCap, double timeOut)
+{
+    if (!cmd || len <= 0 || !recvBuf || recvCap <= 0) {
+        qInfo() << QStringLiteral("入参错误！");
+        return -1;
+    }
+    const bool numbered = AppleCoreDriver::isSetFrameID();
+    mCommand.clear();
+    if (numbered) {
+        mCommand.push_back(0xFF);
+        mCommand.push_back(g_sequence.fetch_add(1));
+    }
+    mCommand.insert(mCommand.end(), cmd, cmd + len);
+    const uint16_t crc = MVAudioUtils::calcCRC(mCommand.data(), mCommand.size());
+    mCommand.push_back(uint8_t(crc & 0xFF));
+    mCommand.push_back(uint8_t(crc >> 8));
+    if (int(mCommand.size()) > Encode::kWorkAreaBytes)
+        return -1;
+    m_pcm = mEncode.encode(mCommand.data(), int(mCommand.size()), mCurrBaudRate);
+    if (m_pcm.empty())
+        return -2;
+    mLLStatus = 2;
+    {
+        std::lock_guard l(m_lock);
+        if (mCommState != Stopped)
+            mCommState = Framing;
+    }
+    sendFrame();
+    {
+        std::lock_guard l(m_lock);
+        if (mCommState != Stopped)
+            mCommState = Waiting;
+        mTimeoutBeginTime = mHoldBeginTime = now();
+    }
+    int n = audioListen(timeOut);
+    if (n >= 0) {
+        if (numbered) {
+            if (n < 2 || responseBuf[0] != 0xFF) {
+                qInfo("错误的返回数据, %02X", n > 0 ? responseBuf[0] : 0);
+                n = -1;
+            } else {
+                const int payload = std::min(n - 2, recvCap);
+                std::memcpy(recvBuf, responseBuf + 2, std::size_t(payload));
+                n = payload;
+            }
+        } else {
+            n = std::min(n, recvCap);
+            std::memcpy(recvBuf, responseBuf, std::size_t(n));
+        }
+    }
+    std::memset(responseBuf, 0, sizeof responseBuf);
+    mLLStatus = 3;
+    return n;
+}
+
+int DiffManchester::audioListen(double timeOut)
+{
+    std::unique_ptr<AbstractDecode> decoder = DecodeFactory::newInstance()->createDecode(mCurrBaudRate);
+    playAudio* player = sharedPlayer();
+    if (decoder) {
+        decoder->initCallbackFun(this);
+        if (player)
+            player->startRecord(decoder.get());
+        decoder->startDecode();
+    }
+    const bool numbered = AppleCoreDriver::isSetFrameID();
+    int resends = 0;
+    int state = Waiting;
+    for (;;) {
+        bool resendNow = false;
+        bool resendLater = false;
+        {
+            std::lock_guard l(m_lock);
+            const double t = now();
+            if (mCommState == TimedOut) {
+                if (!numbered)
+                    break;
+                mCommState = Waiting;
+                resendNow = true;
+                mTimeoutBeginTime = t;
+                ++resends;
+            } else if (mCommState == Answered || mCommState == Stopped) {
+                break;
+            } else if (mCommState == ResendAsked && t - mResendDelayBeginTime > kResendDelaySeconds) {
+                mCommState = Resending;
+                resendLater = true;
+                mCommState = Waiting;
+            }
+            if (!resendNow && mCommState != Answered && mCommState != Stopped
+                && (int(t - mTimeoutBeginTime) >= int(timeOut) || t - mHoldBeginTime >= kMaxHoldSeconds)) {
+                // Wait frames restart the clock, but never hold the exchange past the cap.
+                mCommState = TimedOut;
+                if (resends > 2 || t - mHoldBeginTime >= kMaxHoldSeconds)
+                    break;
+            }
+        }
+        if (resendNow)
+            sendFrame();
+        if (resendLater)
+            m_resendThreads.emplace_back([this] { sendFrame(); });
+        pos::sleepSeconds(kPollSeconds);
+    }
+    {
+        std::lock_guard l(m_lock);
+        state = mCommState;
+    }
+    const int mode = AppleCoreDriver::isRecordWav();
+    if (decoder && ((mode == 1 && state == Answered) || (mode == 2 && state == TimedOut) || mode == 3))
+        decoder->savePCMFile();
+    if (decoder)
+        decoder->stopDecode();
+    if (player) {
+        player->stopPlay();
+        player->stopRecord();
+    }
+    decoder.reset();
+    for (auto& t : m_resendThreads) {
+        if (t.joinable())
+            t.join();
+    }
+    m_resendThreads.clear();
+
+    std::lock_guard l(m_lock);
+    if (state == TimedOut) {
+        qInfo() << QStringLiteral("----通讯超时！----");
+        return -3;
+    }
+    if (state == Answered)
+        return responseLen;
+    if (state == Stopped)
+        return kStoppedResult;
+    return 0;
+}
+
+int DiffManchester::cbRetResolveData(const uint8_t* data, int len)
+{
+    if (!data || len < 1) {
+        qInfo() << QStringLiteral("入参错误！");
+        return 0;
+    }
+    if (mLLStatus != 2)
+        return 0;
+    // The link's answer buffer bounds what an answer may be.
+    if (len > kResponseBufSize || !MVAudioUtils::checkCRC(data, std::size_t(len)))
+        return 0;
+    std::lock_guard l(m_lock);
+    if (mCommState == Framing || mCommState == TimedOut || mCommState == Answered || mCommState == Stopped)
+        return 0;
+    std::memcpy(responseBuf, data, std::size_t(len));
+    responseLen = len - 2;
+    mCommState = Answered;
+    return 0;
+}
+
+int DiffManchester::cbFrameResend()
+{
+    if (mLLStatus == 2)
+        processResendRequest();
+    return 0;
+}
+
+void DiffManchester::processResendRequest()
+{
+    std::lock_guard l(m_lock);
+    if (mResendCount < 4 && mCommState == Waiting) {
+        ++mResendCount;
+        mCommState = ResendAsked;
+        mResendDelayBeginTime = now();
+    }
+}
+
+int DiffManchester::cbFrameWait()
+{
+    if (mLLStatus == 2) {
+        std::lock_guard l(m_lock);
+        mTimeoutBeginTime = now();
+    }
+    return 0;
+}

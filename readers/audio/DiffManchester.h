@@ -1,0 +1,60 @@
+#pragma once
+// One exchange of the audio-jack link: frames the command (sequence byte,
+// CRC), plays it, records and demodulates the answer, waits with time-out
+// and resends, and accepts the answer.
+#include "DecodeCallbackInt.h"
+#include "Encode.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class AbstractDecode;
+class playAudio;
+
+class DiffManchester : public DecodeCallbackInt {
+public:
+    enum CommState { Framing = 0, TimedOut = 1, ResendAsked = 2, Resending = 3, Waiting = 4, Answered = 5, Stopped = 6 };
+    static constexpr int kResponseBufSize = 256;
+    static constexpr int kStoppedResult = -6;
+    // Longest an exchange may be held open by wait frames, in app seconds.
+    static constexpr double kMaxHoldSeconds = 60.0;
+
+    explicit DiffManchester(int baudRate);
+    ~DiffManchester() override;
+
+    int sendCommand(const uint8_t* cmd, int len, uint8_t* recvBuf, int recvCap, double timeOut);
+    void stopDecode();
+    int commState() const;
+
+    int cbRetResolveData(const uint8_t* data, int len) override;
+    int cbFrameResend() override;
+    int cbFrameWait() override;
+
+    // Frame sequence number of the process (tests).
+    static void resetSequence();
+    static void setMaxResendTimes();
+
+private:
+    int audioListen(double timeOut);
+    void sendFrame();
+    void processResendRequest();
+
+    const int mCurrBaudRate;
+    std::atomic<int> mLLStatus{0};
+    int mCommState = Framing;
+    mutable std::mutex m_lock;
+    std::vector<uint8_t> mCommand;
+    Encode mEncode;
+    std::vector<int16_t> m_pcm;
+    double mTimeoutBeginTime = 0;
+    double mHoldBeginTime = 0;
+    double mResendDelayBeginTime = 0;
+    int mResendCount = 0;
+    uint8_t responseBuf[kResponseBufSize] = {};
+    int responseLen = 0;
+    std::vector<std::thread> m_resendThreads;
+};

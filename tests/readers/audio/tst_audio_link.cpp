@@ -1,0 +1,350 @@
+// The audio-jack link and driver against a simulated reader on a simulated
+// audio route: framing, answers, time-outs, wait and resend frames, stop,
+// chained answers, the device check and its parameter commands.
+#include "SimAudioReader.h"
+
+#include <AppleAudioDriver.h>
+#include <AppleAudioManager.h>
+#include <AppleAudioInstall.h>
+#include <AppleCoreDriver.h>
+#include <AppleDeviceInterface.h>
+#include <AudioQueues.h>
+#include <Clock.h>
+#include <DiffManchester.h>
+#include <Settings.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <future>
+#include <random>
+
+using namespace audiopeer;
+
+namespace {
+
+// Runs a blocking driver call on a worker thread, as the reader layer does.
+template <class F>
+auto offMain(F f)
+{
+    auto fut = std::async(std::launch::async, f);
+    while (fut.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    return fut.get();
+}
+
+std::vector<uint8_t> okAnswer(const std::vector<uint8_t>& frame, std::vector<uint8_t> payload)
+{
+    // Numbered frames are answered FF, any sequence byte, the payload.
+    std::vector<uint8_t> out{0xFF, frame.size() > 1 ? frame[1] : uint8_t(0)};
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+} // namespace
+
+class TstAudioLink : public QObject {
+    Q_OBJECT
+    std::shared_ptr<SimAudioReader> reader;
+    QTemporaryDir dir;
+
+    // A link with frame numbering on, as after a good device check.
+    int exchange(const std::vector<uint8_t>& cmd, std::vector<uint8_t>& answer, double timeOut = 3.0)
+    {
+        answer.assign(300, 0);
+        const int n = offMain([&] {
+            return AppleCoreDriver::transCommand(cmd.data(), int(cmd.size()), answer.data(), 3, timeOut);
+        });
+        answer.resize(std::size_t(std::max(0, n)));
+        return n;
+    }
+
+private slots:
+    void init()
+    {
+        AppleCoreDriver::resetSettings();
+        AppleCoreDriver::setAbsZeroValue(3000);
+        AppleCoreDriver::setFrameID(true);
+        AppleCoreDriver::setRunningPreambleBit(73);
+        AppleCoreDriver::setPreambleTime(10, 3);
+        DiffManchester::resetSequence();
+        reader = std::make_shared<SimAudioReader>(3);
+        AudioSession::setCurrent(reader);
+        pos::Clock::instance().setScale(0.3);
+    }
+    void cleanup()
+    {
+        AudioSession::setCurrent(nullptr);
+        reader.reset();
+        pos::Clock::instance().setScale(1.0);
+    }
+
+    void framesAndAnswer()
+    {
+        reader->setScript([](const std::vector<uint8_t>& f) {
+            return Reply{Reply::Answer, okAnswer(f, {0x41, 0x90, 0x00})};
+        });
+        std::vector<uint8_t> answer;
+        QCOMPARE(exchange({0x01, 0x02}, answer), 3);
+        QCOMPARE(answer, (std::vector<uint8_t>{0x41, 0x90, 0x00}));
+        QCOMPARE(exchange({0x03}, answer), 3);
+        const auto frames = reader->frames();
+        QCOMPARE(frames.size(), std::size_t(2));
+        QCOMPARE(frames[0], (std::vector<uint8_t>{0xFF, 0x00, 0x01, 0x02}));
+        QCOMPARE(frames[1], (std::vector<uint8_t>{0xFF, 0x01, 0x03}));
+        QCOMPARE(reader->badCrcFrames(), 0);
+    }
+
+    void sequenceWraps()
+    {
+        reader->setScript([](const std::vector<uint8_t>& f) { return Reply{Reply::Answer, okAnswer(f, {0x90, 0x00})}; });
+        pos::Clock::instance().setScale(0.05);
+        std::vector<uint8_t> answer;
+        for (int i = 0; i < 257; ++i)
+            QCOMPARE(exchange({0x05}, answer), 2);
+        const auto frames = reader->frames();
+        QCOMPARE(frames[255][1], uint8_t(255));
+        QCOMPARE(frames[256][1], uint8_t(0));
+    }
+
+    void badCrcIgnored()
+    {
+        // A corrupted answer is dropped and the wait goes on to the good one.
+        reader->setScript([](const std::vector<uint8_t>& f) {
+            Reply bad{Reply::Answer, okAnswer(f, {0x90, 0x01})};
+            bad.badCrc = true;
+            bad.then = {Reply{Reply::Answer, okAnswer(f, {0x90, 0x00}), 0.2}};
+            return bad;
+        });
+        std::vector<uint8_t> answer;
+        QCOMPARE(exchange({0x07}, answer), 2);
+        QCOMPARE(answer, (std::vector<uint8_t>{0x90, 0x00}));
+        QCOMPARE(reader->playTimes().size(), std::size_t(1));
+    }
+
+    void silentReader_data()
+    {
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<int>("plays");
+        QTest::newRow("numbered: four plays") << true << 4;
+        QTest::newRow("unnumbered: one play") << false << 1;
+    }
+    void silentReader()
+    {
+        QFETCH(bool, numbered);
+        QFETCH(int, plays);
+        pos::Clock::instance().setScale(0.05);
+        AppleCoreDriver::setFrameID(numbered);
+        reader->setEcho(0.8); // the phone hears itself: never an answer
+        std::vector<uint8_t> answer;
+        QCOMPARE(exchange({0x11, 0x22}, answer, 1.0), -3);
+        const auto times = reader->playTimes();
+        QCOMPARE(int(times.size()), plays);
+        for (std::size_t i = 1; i < times.size(); ++i)
+            QVERIFY2(times[i] - times[i - 1] >= 0.99, qPrintable(QString::number(times[i] - times[i - 1])));
+    }
+
+    void waitFrameExtends()
+    {
+        // Waits every 0.7 s hold a 1 s time-out open for 2.1 s, with no resend.
+        reader->setScript([](const std::vector<uint8_t>& f) {
+            Reply w1{Reply::Wait, {}, 0.1};
+            Reply w2{Reply::Wait, {}, 0.6};
+            Reply w3{Reply::Wait, {}, 0.6};
+            Reply a{Reply::Answer, okAnswer(f, {0x90, 0x00}), 0.6};
+            w3.then = {a};
+            w2.then = {w3};
+            w1.then = {w2};
+            return w1;
+        });
+        std::vector<uint8_t> answer;
+        QCOMPARE(exchange({0x21}, answer, 1.0), 2);
+        QCOMPARE(reader->playTimes().size(), std::size_t(1));
+    }
+
+    void resendFrameReplays()
+    {
+        int calls = 0;
+        reader->setScript([&calls](const std::vector<uint8_t>& f) {
+            if (calls++ == 0)
+                return Reply{Reply::Resend, {}};
+            return Reply{Reply::Answer, okAnswer(f, {0x90, 0x00})};
+        });
+        std::vector<uint8_t> answer;
+        QCOMPARE(exchange({0x31}, answer, 5.0), 2);
+        const auto times = reader->playTimes();
+        QCOMPARE(times.size(), std::size_t(2));
+        QVERIFY(times[1] - times[0] > 2.0);
+        // The same frame, sequence number included.
+        QCOMPARE(reader->frames()[0], reader->frames()[1]);
+    }
+
+    void stopEndsAtOnce()
+    {
+        pos::Clock::instance().setScale(1.0);
+        auto fut = std::async(std::launch::async, [] {
+            std::vector<uint8_t> answer(300);
+            const uint8_t cmd[] = {0x41};
+            return AppleCoreDriver::transCommand(cmd, 1, answer.data(), 3, 60.0);
+        });
+        QTRY_COMPARE(reader->playTimes().size(), std::size_t(1));
+        QElapsedTimer t;
+        t.start();
+        AppleCoreDriver::transCommandStop();
+        QCOMPARE(int(fut.wait_for(std::chrono::seconds(10))), int(std::future_status::ready));
+        QCOMPARE(fut.get(), DiffManchester::kStoppedResult);
+        QVERIFY(t.elapsed() < 5000);
+    }
+
+    void channelSweep_data()
+    {
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<bool>("invert");
+        QTest::addColumn<double>("snr");
+        QTest::addColumn<double>("skew");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("quiet") << 0.25 << false << 0.0 << 0.0 << 0;
+        QTest::newRow("inverted, delayed") << 0.9 << true << 0.0 << 0.0 << 2205;
+        QTest::newRow("20 dB") << 0.8 << false << 20.0 << 0.0 << 10;
+        QTest::newRow("skew +0.4%") << 1.0 << false << 0.0 << 0.004 << 0;
+        QTest::newRow("skew -0.4%, 26 dB, inverted") << 0.6 << true << 26.0 << -0.004 << 333;
+    }
+    void channelSweep()
+    {
+        QFETCH(double, gain);
+        QFETCH(bool, invert);
+        QFETCH(double, snr);
+        QFETCH(double, skew);
+        QFETCH(int, delay);
+        reader->setChannel(Channel{gain, invert, 0.02, snr, skew, delay, 0, 3});
+        reader->setEcho(0.3);
+        std::mt19937 rng(42);
+        std::vector<uint8_t> expected;
+        reader->setScript([&](const std::vector<uint8_t>& f) {
+            // Echo the command back, reversed, as the payload.
+            // A reader turns round within a few milliseconds of the frame's end.
+            std::vector<uint8_t> payload(f.rbegin(), f.rend() - 2);
+            return Reply{Reply::Answer, okAnswer(f, payload), 0.005};
+        });
+        int good = 0;
+        int wrong = 0;
+        const int trials = 20;
+        pos::Clock::instance().setScale(0.1);
+        for (int t = 0; t < trials; ++t) {
+            std::vector<uint8_t> cmd(1 + rng() % 200);
+            for (auto& b : cmd)
+                b = uint8_t(rng());
+            std::vector<uint8_t> answer;
+            const int n = exchange(cmd, answer);
+            if (n < 0)
+                continue;
+            (answer == std::vector<uint8_t>(cmd.rbegin(), cmd.rend()) ? good : wrong)++;
+        }
+        QCOMPARE(wrong, 0);
+        QVERIFY2(good >= trials - (snr > 0 ? 1 : 0), qPrintable(QString::number(good)));
+    }
+
+    void playbackBuffers()
+    {
+        QCOMPARE(playAudio::bufferSizes(9576), (std::vector<int>{8192, 1384}));
+        QCOMPARE(playAudio::bufferSizes(8192), (std::vector<int>{8192}));
+        QCOMPARE(playAudio::bufferSizes(100), (std::vector<int>{100}));
+        auto player = playAudio::init();
+        QVERIFY(player);
+        QTest::ignoreMessage(QtInfoMsg, "pcmData is empty");
+        QVERIFY(!player->initWithAudio({}));
+        QVERIFY(reader->bufferBytes().empty());
+        QTest::ignoreMessage(QtInfoMsg, "StartRecord Bad Argument!");
+        player->startRecord(nullptr);
+    }
+
+    void driverDeviceCheckAndChain()
+    {
+        QTemporaryDir cache;
+        AppleCoreDriver::resetSettings();
+        AppleAudioManager::setCacheFolder(cache.path());
+        AppleAudioManager::resetForTest();
+        AppleAudioDriver::resetForTest();
+        std::vector<QString> states;
+        AppleAudioDriver::setStateListener([&](const QString& s) { states.push_back(s); });
+        // Before a driver is chosen, calls do nothing.
+        uint8_t buf[300] = {};
+        const uint8_t cmd[] = {0x80, 0x01};
+        QCOMPARE(AppleAudioManager::transCommand(cmd, 2, buf), 0);
+
+        reader->setScript([](const std::vector<uint8_t>& f) {
+            if (f[0] == 0xFE)
+                return Reply{Reply::Answer, {0x00, 0x03, 0x41, 0x42, 0x43, 0x90, 0x00}};
+            if (f.size() > 3 && f[2] == 0x80 && f[3] == 0x01)
+                return Reply{Reply::Answer, okAnswer(f, {0xAA, 0xBB, 0x01, 0x02, 0x88, 0x81})};
+            if (f.size() > 3 && f[2] == 0xF0 && f[3] == 0x80)
+                return Reply{Reply::Answer, okAnswer(f, {0xCC, 0x00, 0x00, 0x88, 0x81})};
+            return Reply{Reply::Answer, okAnswer(f, {0x90, 0x00})};
+        });
+        AppleAudioManager::initAudio();
+        QCOMPARE(AppleAudioManager::driverClass(), QStringLiteral("AppleAudioDriver"));
+        QVERIFY(offMain([] { return AppleAudioManager::connectDevice(); }));
+        QCOMPARE(AppleAudioDriver::getDevInfo(), QStringLiteral("ABC"));
+        QCOMPARE(states, (std::vector<QString>{AppleAudioDriver::kDeviceInState}));
+        auto frames = reader->frames();
+        QCOMPARE(frames.size(), std::size_t(3));
+        QCOMPARE(frames[0], (std::vector<uint8_t>{0xFE, 0x01, 0x01, 0x03, 0x00}));
+        QCOMPARE(std::vector<uint8_t>(frames[1].begin() + 2, frames[1].end()),
+            (std::vector<uint8_t>{0xF0, 0xC6, 0x00, 0x00, 0x02, 0x00, 0x00}));
+        QCOMPARE(std::vector<uint8_t>(frames[2].begin() + 2, frames[2].end()),
+            (std::vector<uint8_t>{0xF0, 0xC7, 0x00, 0x00, 0x02, 0x00, 0x0A}));
+        QCOMPARE(AppleCoreDriver::preambleFor(3), 73);
+        // The device check at the full preamble: 9576 bytes of PCM in two buffers.
+        const auto sizes = reader->bufferBytes();
+        QCOMPARE(sizes[0], 8192);
+        QCOMPARE(sizes[1], 1384);
+
+        const int n = offMain([&] { return AppleAudioManager::transCommand(cmd, 2, buf); });
+        QCOMPARE(n, 3);
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), 3), QByteArray::fromHex("aabbcc"));
+        frames = reader->frames();
+        QCOMPARE(std::vector<uint8_t>(frames.back().begin() + 2, frames.back().end()),
+            (std::vector<uint8_t>{0xF0, 0x80, 0x00, 0x00, 0x12}));
+
+        // A buffer too small for the whole chain is an error, not an overrun.
+        uint8_t small[4] = {};
+        QCOMPARE(offMain([&] { return AppleAudioManager::transCommand(cmd, 2, small, 4); }), -1);
+
+        AppleAudioDriver::InitAudioRouteListener();
+        reader->setRoute(QStringLiteral("SpeakerAndMicrophone"));
+        QCOMPARE(states.back(), AppleAudioDriver::kDeviceOutState);
+        QVERIFY(!AppleAudioDriver::isDevicePresent());
+        QCOMPARE(offMain([&] { return AppleAudioManager::transCommand(cmd, 2, buf); }), -4);
+        AppleAudioDriver::setStateListener(nullptr);
+    }
+
+    void facadeChoosesAudio()
+    {
+        QTemporaryDir cache;
+        AppleCoreDriver::resetSettings();
+        AppleAudioManager::setCacheFolder(cache.path());
+        AppleAudioManager::resetForTest();
+        AppleAudioDriver::resetForTest();
+        AppleDeviceInterface::resetForTests();
+        reader->setScript([](const std::vector<uint8_t>& f) {
+            if (f[0] == 0xFE)
+                return Reply{Reply::Answer, {0x00, 0x02, 0x51, 0x52, 0x90, 0x00}};
+            return Reply{Reply::Answer, okAnswer(f, {0x62, 0x90, 0x00})};
+        });
+        installAudioTransport();
+        offMain([] { AppleDeviceInterface::initDevice(1); return 0; });
+        QCOMPARE(AppleDeviceInterface::getDeviceStatus(), 1);
+        QCOMPARE(AppleAudioDriver::getDevInfo(), QStringLiteral("QR"));
+        uint8_t buf[300] = {};
+        const uint8_t cmd[] = {0x80, 0x02};
+        QCOMPARE(offMain([&] { return AppleDeviceInterface::transCommand(cmd, 2, buf, 300); }), 3);
+        QCOMPARE(buf[0], uint8_t(0x62));
+        reader->setRoute(QStringLiteral("SpeakerAndMicrophone"));
+        QCOMPARE(AppleDeviceInterface::getDeviceStatus(), 2);
+        AppleDeviceInterface::setAudioEntries({});
+        AppleAudioDriver::setStateListener(nullptr);
+        AppleDeviceInterface::resetForTests();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAudioLink)
+#include "tst_audio_link.moc"
