@@ -1,6 +1,7 @@
 #include "BackendPeer.h"
 #include "BackendLogin.h"
 #include "BackendTerminals.h"
+#include "BackendSms.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -14,6 +15,7 @@ BackendPeer::BackendPeer(QObject* parent)
     // Operations of each area are added where that area's peer code lives.
     addLoginOperation(*this);
     addTerminalOperations(*this);
+    addSmsReceiptOperation(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)
