@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtMath>
 
@@ -156,6 +158,9 @@ void registerSaleWalkthrough()
         {QStringLiteral("SuccessViewController"),
          [](ViewController* vc) {
              auto* receipt = static_cast<SuccessViewController*>(vc);
+             // The signature and the SMS row, as the merchant scrolls down to them.
+             if (auto* bar = receipt->scrollView() ? receipt->scrollView()->verticalScrollBar() : nullptr)
+                 bar->setValue(bar->maximum());
              type(receipt->phoneField(), kReceiptPhone);
              QPointer<SuccessViewController> r(receipt);
              QTimer::singleShot(400, [r] {

@@ -96,6 +96,7 @@ public:
     SendMsgTableViewCell* sendMsgCell() const { return m_sendMsgCell; }
     QLineEdit* phoneField() const;
     QWidget* tableView() const { return m_successTV; }
+    QScrollArea* scrollView() const { return m_scrollView; }
     QPushButton* liCaiButton() const { return m_liCaiButton; }
 
 protected:
