@@ -2,6 +2,7 @@
 #include "DefaultMessage.h"
 #include "MobileMsgMgr.h"
 #include "NavigationController.h"
+#include "PlaceholderViewController.h"
 #include "PopupAction.h"
 #include "ResultArtwork.h"
 #include "ScreenRegistry.h"
@@ -273,9 +274,15 @@ void SuccessViewController::pressDonotSendMsgButton()
 void SuccessViewController::pressLiCaiButton()
 {
     if (DefaultMessage::shareDefaultMessage()->flag() == DefaultMessage::Approved) {
-        if (auto* nav = navigationController())
-            if (auto* screen = ScreenRegistry::create(QStringLiteral("WithdrawStepTwoViewController")))
-                nav->pushViewController(screen, true);
+        auto* nav = navigationController();
+        if (!nav)
+            return;
+        ViewController* screen = ScreenRegistry::create(QStringLiteral("WithdrawStepTwoViewController"));
+        // Until the withdrawal screens are registered, a page that names the screen.
+        if (!screen)
+            screen = new PlaceholderViewController(QStringLiteral("D0理财提取"),
+                                                   QStringLiteral("WithdrawStepTwoViewController"));
+        nav->pushViewController(screen, true);
         return;
     }
     PopupAction::popupWithTitle(QStringLiteral("温馨提示"),
