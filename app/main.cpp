@@ -6,8 +6,8 @@
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
 #include "SaleScreens.h"
-#include "SaleUi.h"
 #include "QDMSwiper.h"
+#include "SaleUi.h"
 #include "TransactionUi.h"
 #include "Walkthrough.h"
 #include "ZAlertView.h"
@@ -23,8 +23,8 @@ namespace {
 void wireLayers()
 {
     TransactionUi::installAppDefaults();
-    SaleUi::installAppDefaults();
     QDMSwiper::registerReaderType();
+    SaleUi::installAppDefaults();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)
             ZUIAction::showDarkHUD();

@@ -147,7 +147,8 @@ void JNSwiperProcess::calMac()
 {
     m_currentAction = ProcessActionCalMAC;
     const QString text = m_swipeInfo ? m_swipeInfo->joinMac() : QString();
-    LogManager::log(QStringLiteral("plainMac:%1").arg(text));
+    // The MAC input holds the PIN block and track data: only its size is logged.
+    LogManager::log(QStringLiteral("plainMac:<%1 characters>").arg(text.size()));
     if (m_swiper)
         m_swiper->encryptMac(text, m_actionCallBack);
 }

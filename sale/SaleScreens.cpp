@@ -152,58 +152,6 @@ public:
     }
 };
 
-// The card side of a sale: the reader's step machine, its transaction
-// delegate the sale driver, its screen delegate the sale's dialog delegate.
-class ReaderCardRead : public QObject, public SaleCardRead, public JNSwiperProcessDelegate {
-public:
-    explicit ReaderCardRead(PurchaseProcess& driver)
-        : m_driver(&driver)
-    {
-    }
-    void start() override
-    {
-        delete m_process.data();
-        m_process = new JNSwiperProcess(this);
-        auto* dialogs = AlertDelegate::sharedInstance();
-        m_process->setDelegate(this);
-        m_process->setUiDelegate(dialogs);
-        m_process->setAmount(m_driver ? m_driver->amount() : QString());
-        dialogs->setAmount(m_process->amount());
-        dialogs->setProcess(m_process.data());
-        m_process->start();
-    }
-    void stop() override
-    {
-        if (m_process)
-            m_process->stop();
-    }
-    std::optional<bool> processDidGetSwipeInfo(JNSwiperProcess*, const SwipeInfoPtr& info) override
-    {
-        return m_driver ? std::optional<bool>(m_driver->processDidGetSwipeInfo(info)) : std::nullopt;
-    }
-    std::optional<bool> processWillBeginEncrypt(JNSwiperProcess*, const SwipeInfoPtr& info) override
-    {
-        return m_driver ? std::optional<bool>(m_driver->processWillBeginEncrypt(info)) : std::nullopt;
-    }
-    std::optional<bool> processWillCalMac(JNSwiperProcess*, const SwipeInfoPtr& info) override
-    {
-        return m_driver ? std::optional<bool>(m_driver->processWillCalMac(info)) : std::nullopt;
-    }
-    std::optional<bool> processWillGenXML(JNSwiperProcess*, const SwipeInfoPtr& info) override
-    {
-        return m_driver ? std::optional<bool>(m_driver->processWillGenXML(info)) : std::nullopt;
-    }
-    void processFinished(JNSwiperProcess*, JNSwiperResultPtr result) override
-    {
-        if (m_driver)
-            m_driver->processFinished(result);
-    }
-
-private:
-    QPointer<PurchaseProcess> m_driver;
-    QPointer<JNSwiperProcess> m_process;
-};
-
 void joinReaderLayer()
 {
     static DialogsOnDemand dialogs;
@@ -212,7 +160,6 @@ void joinReaderLayer()
     SaleScreenHooks::setAlertDelegate(&dialogs);
     SaleScreenHooks::setPinPad(&pinPad);
     SaleScreenHooks::setAmountScreen(&amountScreen);
-    PurchaseProcess::setCardReadFactory([](PurchaseProcess& driver) { return std::make_unique<ReaderCardRead>(driver); });
     // The PIN pad's issuer line: the terminal layer's card-BIN lookup, which
     // shows its own failures.
     PasswordInputViewController::setCardInfoLookup(

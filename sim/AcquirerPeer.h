@@ -3,8 +3,8 @@
 // length, TPDU, type, bitmap, fields) with the simulator's own reading, logs
 // them, and answers a sign-in (0800) with 0810 carrying a response code and
 // three working-key texts in field 48.
-#include "AcquirerPurchase.h"
 #include "AcquirerKeys.h"
+#include "AcquirerPurchase.h"
 #include "IsoFrame.h"
 #include "IsoReplyScript.h"
 #include "SimPeer.h"

@@ -9,6 +9,7 @@
 #include <JNSwiper.h>
 #include <JNSwiperService.h>
 #include <JNSwiperUtil.h>
+#include <SaleScreenHooks.h>
 
 #include <Clock.h>
 #include <Devices.h>
@@ -117,11 +118,7 @@ PurchaseProcess::~PurchaseProcess() = default;
 void PurchaseProcess::start()
 {
     m_swiper = JNSwiperService::sharedInstance()->currentSwiper();
-    if (!cardReadFactory()) {
-        qCWarning(lcTransaction) << "sale: no card-read step machine";
-        return;
-    }
-    m_process = cardReadFactory()(*this);
+    m_process = cardReadFactory() ? cardReadFactory()(*this) : readerCardRead(*this);
     if (m_process)
         m_process->start();
 }
@@ -145,6 +142,10 @@ bool PurchaseProcess::processDidGetSwipeInfo(const SwipeInfoPtr& info)
 
 bool PurchaseProcess::processWillBeginEncrypt(const SwipeInfoPtr& info)
 {
+    if (!m_swipeInfo)
+        m_swipeInfo = info;
+    if (!m_swipeInfo)
+        return false; // nothing was read: nothing to sell
     if (info && !info->plainPin().isEmpty() && info->encPin().isEmpty() && m_swiper) {
         // A PIN typed in clear is encrypted by the reader before anything else.
         QPointer<PurchaseProcess> self(this);
@@ -578,8 +579,11 @@ void PurchaseProcess::sendData()
         m_sender->setIp(c->hostIp());
         m_sender->setPort(c->hostPort());
     }
+    const QString waiting = QStringLiteral("正在后台通讯...");
     if (SaleUi::shared().showWaiting)
-        SaleUi::shared().showWaiting(QStringLiteral("正在后台通讯..."));
+        SaleUi::shared().showWaiting(waiting);
+    else
+        SaleScreenHooks::alertDelegate().showWaiting(waiting);
     m_sender->begin();
 }
 

@@ -39,9 +39,11 @@ class PurchaseProcess : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isSaveImage READ isSaveImage)
 public:
-    // The step machine of a sale; the default runs the reader's step machine.
+    // The step machine of a sale; the default (also after setting an empty
+    // factory) runs the reader's step machine on the current reader.
     using CardReadFactory = std::function<std::unique_ptr<SaleCardRead>(PurchaseProcess& process)>;
     static void setCardReadFactory(CardReadFactory factory);
+    static std::unique_ptr<SaleCardRead> readerCardRead(PurchaseProcess& process);
 
     // A MAC command of the reader carries at most this many message bytes.
     static constexpr int kMaxMacInputBytes = 251;

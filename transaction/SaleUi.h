@@ -58,7 +58,7 @@ struct SaleUi {
     std::function<QString()> merchantName;        // DefaultMessage scompany
     std::function<QString()> fixAmount;           // DefaultMessage fixamount (whole yuan)
 
-    // The sale's dialog delegate.
+    // The waiting alert; without it the dialog delegate's (SaleScreenHooks).
     std::function<void(const QString& text)> showWaiting;
 
     // Busy indicator with a text (hidden through TransactionUi::dismissHUD).

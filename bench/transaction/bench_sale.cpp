@@ -54,7 +54,7 @@ public:
 
 static void BM_ApprovedSaleCpu(benchmark::State& state)
 {
-    salerig::Rig rig(0.01, false);
+    salerig::Rig rig(0.1, false); // time-outs with room for a loaded machine; waiting costs no CPU
     PeerThread peers;
     peers.start();
     peers.ready.acquire();

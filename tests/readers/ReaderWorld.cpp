@@ -149,14 +149,14 @@ QStringList ReaderWorld::readerCommands()
     return out;
 }
 
-pos::ble::Peripheral ReaderWorld::search()
+pos::ble::Peripheral ReaderWorld::search(const QString& direction)
 {
     auto* q = QDMSwiper::sharedInstance();
     QList<pos::ble::Peripheral> listed;
     q->setDeviceUpdatedBlock([&listed](const QList<pos::ble::Peripheral>& l) { listed = l; });
     auto* service = JNSwiperService::sharedInstance();
     service->reloadSwiper(1);
-    service->setFromDirection(QString());
+    service->setFromDirection(direction);
     service->connectSwiper([](JNSwiperResultPtr) {});
     QTest::qWaitFor([&] { return !listed.isEmpty(); }, 10000);
     q->setDeviceUpdatedBlock(nullptr);
@@ -165,13 +165,14 @@ pos::ble::Peripheral ReaderWorld::search()
 
 int ReaderWorld::connectAndSetUp(const pos::ble::Peripheral& p)
 {
-    QList<bool> got;
-    QDMSwiper::sharedInstance()->connectDevice(p, [&got](bool ok) { got << ok; });
-    QTest::qWaitFor([&] { return !got.isEmpty(); }, 30000);
+    // The reader keeps the callback for later set-ups: it must not refer to this frame.
+    auto got = std::make_shared<QList<bool>>();
+    QDMSwiper::sharedInstance()->connectDevice(p, [got](bool ok) { *got << ok; });
+    QTest::qWaitFor([&] { return !got->isEmpty(); }, 30000);
     QTest::qWait(50); // a second call would land now
-    if (got.size() != 1)
+    if (got->size() != 1)
         return -1;
-    return got.first() ? 1 : 0;
+    return got->first() ? 1 : 0;
 }
 
 bool ReaderWorld::connectReader(const QString& productNumber)

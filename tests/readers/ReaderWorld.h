@@ -34,7 +34,7 @@ public:
     QStringList readerCommands();
 
     // Starts the search through the connection service; the first listed reader.
-    pos::ble::Peripheral search();
+    pos::ble::Peripheral search(const QString& direction = QString());
     // Connects it and waits for the set-up callback: 1 YES, 0 NO, -1 none.
     int connectAndSetUp(const pos::ble::Peripheral& p);
     // Connects and runs the set-up; true when it ended with YES.

@@ -7,6 +7,7 @@
 #include <JNSwiperService.h>
 #include <QDMSwiper.h>
 #include <SaleScreenHooks.h>
+#include <terminals/TerminalDeviceManager.h>
 
 #include <AcquirerPeer.h>
 #include <BackendPeer.h>
@@ -20,7 +21,9 @@
 
 #include <AppDelegate.h>
 #include <ObjectStore.h>
+#include <ZBaseViewController.h>
 #include <ZUIAction.h>
+#include <NavigationController.h>
 
 #include <Clock.h>
 #include <Settings.h>
@@ -63,9 +66,24 @@ public:
     int handOvers = 1;
 };
 
+// The amount screen as a recorder.
+class RecordingAmountScreen : public SwiperAmountScreen {
+public:
+    void loadData(ViewController* screen) override { calls << QStringLiteral("loadData|%1").arg(screen == expected); }
+    void setReaderButtonTitle(ViewController* screen, const QString& title) override
+    {
+        calls << QStringLiteral("title|%1|%2").arg(screen == expected).arg(title);
+    }
+    ViewController* expected = nullptr;
+    QStringList calls;
+};
+
 // The sale's dialog delegate as a recorder.
 class RecordingAlerts : public SwiperAlertDelegate {
 public:
+    void showWaiting(const QString& m) override { calls << QStringLiteral("waiting|") + m; }
+    void showAlertMsg(const QString& m) override { calls << QStringLiteral("alert|") + m; }
+    void hideSwipe() override { calls << QStringLiteral("hide"); }
     void notifySwipe(JNSwiperProcess*) override { calls << QStringLiteral("notifySwipe"); }
     void notifyReSwipe(JNSwiperProcess*, JNSwiperResultPtr r) override
     {
@@ -114,6 +132,14 @@ private slots:
     void failed_read_offers_the_reswipe();
     void mac_is_the_documented_one();
     void short_key_is_refused();
+    void amount_screen_hears_of_the_reader_data();
+    void amount_screen_hears_of_the_reader();
+    void second_serial_within_a_second_starts_no_second_set_up();
+    void terminal_device_manager_starts_the_search();
+    void saved_reader_data();
+    void saved_reader();
+    void automatic_reconnection_data();
+    void automatic_reconnection();
 
 private:
     bool loadTestKeys();
@@ -257,6 +283,8 @@ void TstQdmSwiper::set_up_failures_data()
     QTest::newRow("bad key check value") << "bad check value" << "温馨提示|密钥安装失败|知道了";
     QTest::newRow("sign-in declined") << "declined" << "温馨提示|签到失败|知道了";
     QTest::newRow("link refused") << "link refused" << "";
+    QTest::newRow("empty serial number") << "empty serial" << "";
+    QTest::newRow("serial number never told") << "silent serial" << "";
 }
 
 void TstQdmSwiper::set_up_failures()
@@ -288,6 +316,10 @@ void TstQdmSwiper::set_up_failures()
     } else if (failure == QLatin1String("declined")) {
         acquirer()->setSignInResponseCode(QStringLiteral("96"));
     }
+    if (failure == QLatin1String("empty serial"))
+        m_world->reader(QStringLiteral("config"), {{QStringLiteral("serial"), QString()}});
+    else if (failure == QLatin1String("silent serial"))
+        m_world->reader(QStringLiteral("reply"), {{QStringLiteral("match"), QStringLiteral("fe010106")}, {QStringLiteral("silence"), true}});
     const auto p = m_world->search();
     QVERIFY(!p.isNull());
     pos::ble::Peripheral target = p;
@@ -469,6 +501,133 @@ void TstQdmSwiper::short_key_is_refused()
     QDMSwiper::sharedInstance()->loadWorkKey(kDataKey, kPinKey.left(38), kMacKey, record(o));
     QTRY_COMPARE_WITH_TIMEOUT(o.calls, 1, 15000);
     QCOMPARE(o.result->code(), int(JNSwiperResultFail));
+}
+
+void TstQdmSwiper::amount_screen_hears_of_the_reader_data()
+{
+    QTest::addColumn<bool>("amountScreenOpen");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("home only") << false << QStringList();
+    // The search's reader reload disconnects first; then the serial number, then the disconnect.
+    QTest::newRow("amount screen second") << true
+        << QStringList{QStringLiteral("title|1|设备连接"), QStringLiteral("loadData|1"), QStringLiteral("title|1|设备连接")};
+}
+
+void TstQdmSwiper::amount_screen_hears_of_the_reader()
+{
+    QFETCH(bool, amountScreenOpen);
+    QFETCH(QStringList, calls);
+    RecordingAmountScreen screen;
+    SaleScreenHooks::setAmountScreen(&screen);
+    auto* nav = AppDelegate::shared()->zNaviController();
+    if (amountScreenOpen) {
+        screen.expected = new ZBaseViewController();
+        nav->pushViewController(screen.expected, false);
+    }
+    QVERIFY(m_world->connectReader());
+    QDMSwiper::sharedInstance()->disconnect();
+    QCOMPARE(screen.calls.join(QLatin1Char(',')), calls.join(QLatin1Char(',')));
+    if (amountScreenOpen)
+        nav->popToRootViewControllerAnimated(false);
+    SaleScreenHooks::setAmountScreen(nullptr);
+}
+
+void TstQdmSwiper::second_serial_within_a_second_starts_no_second_set_up()
+{
+    QVERIFY(m_world->connectReader());
+    auto& s = pos::Settings::shared();
+    s.remove(QStringLiteral("csn"));
+    backend()->clearRequests();
+    QTest::qWait(int(pos::Clock::instance().toRealMs(1.2)));
+    auto* q = QDMSwiper::sharedInstance();
+    q->onReceiveDeviceSN(ReaderWorld::kSerial);
+    q->onReceiveDeviceSN(ReaderWorld::kSerial);
+    QTRY_COMPARE_WITH_TIMEOUT(s.string(QStringLiteral("csn")), ReaderWorld::kSerial, 30000);
+    QTest::qWait(100);
+    QCOMPARE(backend()->requestsTo(QStringLiteral("/small_agent/appBundlingController.htm")).size(), 1);
+    QCOMPARE(ZUIAction::hudCount(), 0);
+}
+
+void TstQdmSwiper::terminal_device_manager_starts_the_search()
+{
+    QVERIFY(m_world->connectReader());
+    auto* q = QDMSwiper::sharedInstance();
+    QList<pos::ble::Peripheral> listed;
+    q->setDeviceUpdatedBlock([&listed](const QList<pos::ble::Peripheral>& l) { listed = l; });
+    TerminalDeviceManager manager;
+    manager.setFromDirection(QStringLiteral("home"));
+    manager.connect();
+    // The service selects the Bluetooth reader again, which drops the link,
+    // and the reader searches for the selection screen.
+    QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 10000);
+    QVERIFY(q->scanning());
+    QVERIFY(q->csn().isEmpty());
+    QCOMPARE(JNSwiperService::sharedInstance()->fromDirection(), QStringLiteral("home"));
+    q->setDeviceUpdatedBlock(nullptr);
+}
+
+void TstQdmSwiper::saved_reader_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("from home") << "home" << "SIM-READER-0001";
+    QTest::newRow("selection screen") << "" << "OLD-READER";
+}
+
+void TstQdmSwiper::saved_reader()
+{
+    QFETCH(QString, direction);
+    QFETCH(QString, saved);
+    auto& s = pos::Settings::shared();
+    s.setValue(QStringLiteral("Bluetooth"), QStringLiteral("OLD-READER"));
+    QCOMPARE(m_world->connectAndSetUp(m_world->search(direction)), 1);
+    QCOMPARE(s.string(QStringLiteral("Bluetooth")), saved);
+}
+
+void TstQdmSwiper::automatic_reconnection_data()
+{
+    QTest::addColumn<QString>("saved"); // the reader stored under "Bluetooth"
+    QTest::addColumn<QStringList>("alerts");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("nothing saved") << QString()
+        << QStringList{QStringLiteral("waiting|正在自动检测蓝牙设备..."), QStringLiteral("hide"), QStringLiteral("alert|自动连接设备失败 !")} << false;
+    QTest::newRow("saved reader found") << QStringLiteral("SIM-READER-0001")
+        << QStringList{QStringLiteral("waiting|正在自动检测蓝牙设备...")} << true;
+}
+
+void TstQdmSwiper::automatic_reconnection()
+{
+    QFETCH(QString, saved);
+    QFETCH(QStringList, alerts);
+    QFETCH(bool, connected);
+    auto& s = pos::Settings::shared();
+    s.remove(QStringLiteral("csn"));
+    if (saved.isEmpty())
+        s.remove(QStringLiteral("Bluetooth"));
+    else
+        s.setValue(QStringLiteral("Bluetooth"), saved);
+    RecordingAlerts recorder;
+    SaleScreenHooks::setAlertDelegate(&recorder);
+    auto* service = JNSwiperService::sharedInstance();
+    service->reloadSwiper(1);
+    Outcome o;
+    const double started = pos::Clock::instance().monotonicSeconds();
+    service->automaticConnectSwiper(record(o));
+    if (connected) {
+        QTRY_COMPARE_WITH_TIMEOUT(o.calls, 1, 15000);
+        QVERIFY(o.result->isSuccess());
+        QCOMPARE(o.result->value().toString(), ReaderWorld::kSerial);
+        // Let the set-up that follows every connection end before the next case.
+        QTRY_COMPARE_WITH_TIMEOUT(s.string(QStringLiteral("csn")), ReaderWorld::kSerial, 30000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), alerts.size(), 15000);
+        QVERIFY(pos::Clock::instance().monotonicSeconds() - started >= 3.0);
+        QTest::qWait(100);
+        QCOMPARE(o.calls, 0);
+    }
+    QCOMPARE(recorder.calls.mid(0, alerts.size()), alerts);
+    QVERIFY(!QDMSwiper::sharedInstance()->scanning());
+    SaleScreenHooks::setAlertDelegate(nullptr);
 }
 
 bool TstQdmSwiper::loadTestKeys()

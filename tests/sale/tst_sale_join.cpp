@@ -59,6 +59,8 @@ private slots:
         fx = std::make_unique<SaleFixture>();
         SaleUi::shared().reset();
         sale::registerSaleScreens();
+        // The driver's own card read: the reader's step machine.
+        PurchaseProcess::setCardReadFactory(nullptr);
     }
     void useRecordingCardRead()
     {
@@ -114,7 +116,7 @@ private slots:
         auto* process = qobject_cast<JNSwiperProcess*>(dialogs->process());
         QVERIFY(process);
         QCOMPARE(process->amount(), QStringLiteral("000000000100"));
-        QCOMPARE(process->uiDelegate(), static_cast<SwiperAlertDelegate*>(dialogs));
+        QCOMPARE(process->uiDelegate(), &SaleScreenHooks::alertDelegate());
         // The reader layer's hooks reach the sale screens.
         SaleScreenHooks::alertDelegate().showWaiting(QStringLiteral("正在后台通讯..."));
         QCOMPARE(fx->lastAlert()->message(), QStringLiteral("正在后台通讯..."));

@@ -144,6 +144,91 @@ inline QImage drawnSignature()
     return img;
 }
 
+// Screens that record what the driver asks of them; the signature screen
+// signs at once unless told otherwise.
+inline void installRecordingScreens(Screens& screens)
+{
+    TransactionUi::installAppDefaults();
+    SaleUi::installAppDefaults();
+    auto& tui = TransactionUi::shared();
+    tui.dismissHUD = [&screens] { ++screens.hudHidden; };
+    tui.showAlert = [&screens](const QString& t, const QString& m, const QString&) { screens.alerts << t + "|" + m; };
+    tui.hideSwipe = [] {};
+    auto& ui = SaleUi::shared();
+    ui.showDarkHUD = [&screens](const QString&) { ++screens.hudShown; };
+    ui.showWaiting = [&screens](const QString& text) { screens.waits << text; };
+    ui.showTimedAlert = [&screens](const QString& t, const QString& m, double) { screens.alerts << t + "|" + m; };
+    ui.showHostedAlert = [&screens](const QString& t, const QString& m, const QString&, const QString&,
+                                std::function<void()>, std::function<void()>, ViewController*) {
+        screens.alerts << t + "|" + m;
+    };
+    ui.popupOn = [&screens](const QString& t, const QString& m, const QString&, ViewController*) {
+        screens.alerts << t + "|" + m;
+    };
+    ui.presentSignature = [&screens](const QString&, const QString&, PurchaseProcess* p) {
+        ++screens.signaturesPresented;
+        screens.screens.push_back(std::make_unique<ViewController>());
+        ViewController* vc = screens.screens.back().get();
+        if (screens.autoSign) {
+            QPointer<PurchaseProcess> sale(p);
+            pos::dispatchMain([&screens, sale, vc] {
+                if (sale)
+                    sale->didGetSignature(screens.signature, vc);
+            });
+        }
+        return vc;
+    };
+    ui.dismissSignature = [&screens](ViewController*, std::function<void()> done) {
+        ++screens.signaturesDismissed;
+        if (done)
+            done();
+    };
+    ui.pushCardImage = [&screens](const SaleImageKey&, const QString&, std::function<void(bool)> done) {
+        ++screens.cardImagePushed;
+        const bool ok = screens.cardImageUploaded;
+        pos::dispatchMain([done, ok] { done(ok); });
+    };
+    ui.pushReceipt = [&screens](const SaleReceipt& r) { screens.receipts << r; };
+    ui.pushFailure = [&screens](const ResultRows& rows) { screens.failures << rows; };
+    ui.goToMainTab = [&screens] { ++screens.home; };
+    ui.registerSaveImageProcess = [](PurchaseProcess*) {};
+    // The signature download through the image service's request.
+    ui.getSignImage = [](const QString& batch, const QString& trace, const QString& merchant, const QString& term,
+                         std::function<void(int, const QImage&, const QString&)> done) {
+        SaleForm form;
+        form.url = QStringLiteral("http://%1/image_get/getAppTranImage.htm?")
+                       .arg(pos::Settings::shared().hostAndPort(pos::HostRole::Picture));
+        form.pairs = {{"batch_number", batch}, {"pos_traceno", trace}, {"termianl_no", term}, {"merchant_no", merchant}};
+        SaleUi::shared().postForm(form, [done](const QByteArray& body) {
+            const QJsonObject o = QJsonDocument::fromJson(body).object();
+            if (o.value("rspCode").toString() != QLatin1String("0000")) {
+                done(-3, QImage(), o.value("rspMsg").toString());
+                return;
+            }
+            done(0, QImage::fromData(QByteArray::fromBase64(o.value("imageStream").toString().toLatin1())), QString());
+        });
+    };
+    ui.shouldUploadCardImage = [](const QString& fix, const QString& merchant, const QString& term,
+                                  const QString& card, std::function<void(int, bool, const QString&)> done) {
+        SaleForm form;
+        form.url = QStringLiteral("http://%1/moto_merchant/transFixedvalidate.htm?")
+                       .arg(pos::Settings::shared().hostAndPort(pos::HostRole::Reconfirm));
+        form.pairs = {{"fixAmount", fix}, {"merchant_no", merchant}, {"termianl_no", term}, {"cardNo", card}};
+        SaleUi::shared().postForm(form, [done](const QByteArray& body) {
+            if (body.isEmpty()) {
+                done(-4, false, QString());
+                return;
+            }
+            const QString code = QJsonDocument::fromJson(body).object().value("rspCode").toString();
+            if (code == QLatin1String("0000") || code == QLatin1String("1111"))
+                done(0, code == QLatin1String("1111"), QString());
+            else
+                done(-3, false, QString());
+        });
+    };
+}
+
+
 class Rig {
 public:
     // inProcessPeers false: the peers run elsewhere (their addresses already
@@ -206,87 +291,7 @@ public:
         PurchaseProcess::setCardReadFactory(nullptr);
     }
 
-    void installScreens()
-    {
-        TransactionUi::installAppDefaults();
-        SaleUi::installAppDefaults();
-        auto& tui = TransactionUi::shared();
-        tui.dismissHUD = [this] { ++screens.hudHidden; };
-        tui.showAlert = [this](const QString& t, const QString& m, const QString&) { screens.alerts << t + "|" + m; };
-        tui.hideSwipe = [] {};
-        auto& ui = SaleUi::shared();
-        ui.showDarkHUD = [this](const QString&) { ++screens.hudShown; };
-        ui.showWaiting = [this](const QString& text) { screens.waits << text; };
-        ui.showTimedAlert = [this](const QString& t, const QString& m, double) { screens.alerts << t + "|" + m; };
-        ui.showHostedAlert = [this](const QString& t, const QString& m, const QString&, const QString&,
-                                    std::function<void()>, std::function<void()>, ViewController*) {
-            screens.alerts << t + "|" + m;
-        };
-        ui.popupOn = [this](const QString& t, const QString& m, const QString&, ViewController*) {
-            screens.alerts << t + "|" + m;
-        };
-        ui.presentSignature = [this](const QString&, const QString&, PurchaseProcess* p) {
-            ++screens.signaturesPresented;
-            screens.screens.push_back(std::make_unique<ViewController>());
-            ViewController* vc = screens.screens.back().get();
-            if (screens.autoSign) {
-                QPointer<PurchaseProcess> sale(p);
-                pos::dispatchMain([this, sale, vc] {
-                    if (sale)
-                        sale->didGetSignature(screens.signature, vc);
-                });
-            }
-            return vc;
-        };
-        ui.dismissSignature = [this](ViewController*, std::function<void()> done) {
-            ++screens.signaturesDismissed;
-            if (done)
-                done();
-        };
-        ui.pushCardImage = [this](const SaleImageKey&, const QString&, std::function<void(bool)> done) {
-            ++screens.cardImagePushed;
-            const bool ok = screens.cardImageUploaded;
-            pos::dispatchMain([done, ok] { done(ok); });
-        };
-        ui.pushReceipt = [this](const SaleReceipt& r) { screens.receipts << r; };
-        ui.pushFailure = [this](const ResultRows& rows) { screens.failures << rows; };
-        ui.goToMainTab = [this] { ++screens.home; };
-        ui.registerSaveImageProcess = [](PurchaseProcess*) {};
-        // The signature download through the image service's request.
-        ui.getSignImage = [](const QString& batch, const QString& trace, const QString& merchant, const QString& term,
-                             std::function<void(int, const QImage&, const QString&)> done) {
-            SaleForm form;
-            form.url = QStringLiteral("http://%1/image_get/getAppTranImage.htm?")
-                           .arg(pos::Settings::shared().hostAndPort(pos::HostRole::Picture));
-            form.pairs = {{"batch_number", batch}, {"pos_traceno", trace}, {"termianl_no", term}, {"merchant_no", merchant}};
-            SaleUi::shared().postForm(form, [done](const QByteArray& body) {
-                const QJsonObject o = QJsonDocument::fromJson(body).object();
-                if (o.value("rspCode").toString() != QLatin1String("0000")) {
-                    done(-3, QImage(), o.value("rspMsg").toString());
-                    return;
-                }
-                done(0, QImage::fromData(QByteArray::fromBase64(o.value("imageStream").toString().toLatin1())), QString());
-            });
-        };
-        ui.shouldUploadCardImage = [](const QString& fix, const QString& merchant, const QString& term,
-                                      const QString& card, std::function<void(int, bool, const QString&)> done) {
-            SaleForm form;
-            form.url = QStringLiteral("http://%1/moto_merchant/transFixedvalidate.htm?")
-                           .arg(pos::Settings::shared().hostAndPort(pos::HostRole::Reconfirm));
-            form.pairs = {{"fixAmount", fix}, {"merchant_no", merchant}, {"termianl_no", term}, {"cardNo", card}};
-            SaleUi::shared().postForm(form, [done](const QByteArray& body) {
-                if (body.isEmpty()) {
-                    done(-4, false, QString());
-                    return;
-                }
-                const QString code = QJsonDocument::fromJson(body).object().value("rspCode").toString();
-                if (code == QLatin1String("0000") || code == QLatin1String("1111"))
-                    done(0, code == QLatin1String("1111"), QString());
-                else
-                    done(-3, false, QString());
-            });
-        };
-    }
+    void installScreens() { installRecordingScreens(screens); }
 
     // A sale with a prepared card record; the driver lives as long as the rig's list.
     PurchaseProcess* startSale(const QString& amount, SwipeInfoPtr info)
