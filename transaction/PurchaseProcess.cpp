@@ -113,7 +113,11 @@ PurchaseProcess::PurchaseProcess(QObject* parent)
 {
 }
 
-PurchaseProcess::~PurchaseProcess() = default;
+PurchaseProcess::~PurchaseProcess()
+{
+    // The frame carries the PIN block and track 2.
+    pos::secureWipe(m_totalHex);
+}
 
 void PurchaseProcess::start()
 {
@@ -292,11 +296,12 @@ void PurchaseProcess::genData()
     addField(m_fields, 64, QStringLiteral("00000000"));
     m_bitMap = ISO8583::bitMapFromFields(m_fields);
     m_fields.pop_back();
-    const QString macInput = QStringLiteral("0200") + m_bitMap + ISO8583::hexEncode(data);
+    QString macInput = QStringLiteral("0200") + m_bitMap + ISO8583::hexEncode(data);
 
     if (!m_swiper || macInput.size() / 2 > kMaxMacInputBytes) {
         // More than one reader command can carry: refused, never cut.
         qCInfo(lcTransaction) << "sale: MAC input of" << macInput.size() / 2 << "bytes not sent to the reader";
+        pos::secureWipe(macInput);
         failWithReason(ErrMsgMgr::kNoAnswerCode);
         return;
     }
@@ -314,6 +319,7 @@ void PurchaseProcess::genData()
         self->m_swipeInfo->setMac(mac);
         self->genData2();
     });
+    pos::secureWipe(macInput); // the reader keeps its own copy
 }
 
 void PurchaseProcess::genData2()
@@ -569,6 +575,8 @@ void PurchaseProcess::sendData()
     m_sender = std::make_unique<TcpSender>(m_totalHex, [self](JNSwiperResultPtr r) {
         if (!self)
             return;
+        // Sent once, never again: the PIN block and track go with it.
+        pos::secureWipe(self->m_totalHex);
         if (r && r->isSuccess()) {
             self->receiveResponse(r->value().toByteArray());
             return;
