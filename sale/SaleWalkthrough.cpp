@@ -113,6 +113,11 @@ void sign(ZSignView* pad)
 
 void registerSaleWalkthrough()
 {
+    // The sale library may be registered more than once (tests do); the list names it once.
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
     pos::Scenario sale;
     sale.name = QStringLiteral("sale");
     sale.description = QStringLiteral("log in, connect the demo reader, 我要收款 20.58, the simulated card with its PIN, "
