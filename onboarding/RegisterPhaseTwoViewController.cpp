@@ -309,7 +309,7 @@ void RegisterPhaseTwoViewController::fillRecord()
     }
     r.setImageArray(m_imagesArray);
     const ShopperinformModel* p = DefaultMessage::shareDefaultMessage()->shopperinform();
-    const auto from = [p](QString (ShopperinformModel::*get)() const) { return p ? (p->*get)() : QString(); };
+    const auto from = [p](const QString& (ShopperinformModel::*get)() const) { return p ? (p->*get)() : QString(); };
     // No fee schedule offered: the fee and its cap stay empty.
     const QJsonObject first = p && !p->feelist().isEmpty() ? p->feelist().first().toObject() : QJsonObject();
     r.setFee(onboarding::text(first, QStringLiteral("FEE")));

@@ -28,6 +28,12 @@
 #include "ZCalculatorController.h"
 #include "ZSignView.h"
 #include "ZSignatureController.h"
+#include "PicutureManager.h"
+#include "SuccessViewController.h"
+#include "TransFaileViewController.h"
+#include "UploadCardImageViewController.h"
+#include "UploadImageMgr.h"
+#include "SaleWalkthrough.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -177,6 +183,52 @@ void joinSaleDriver()
     ui.showWaiting = [](const QString& text) { AlertDelegate::sharedInstance()->showWaiting(text); };
     ui.presentSignature = presentSignature;
     ui.resumeTouches = [] { pos::endIgnoringInteractionEvents(); };
+    ui.saveToAlbum = [](const QImage& image) { PicutureManager::saveImage(image); };
+    ui.shouldUploadCardImage = [](const QString& fixAmount, const QString& merchantNo, const QString& termNo,
+                                  const QString& cardNo, std::function<void(int, bool, const QString&)> done) {
+        UploadImageMgr().shouldUploadCardImageWithFixAmount(fixAmount, merchantNo, termNo, cardNo, std::move(done));
+    };
+    ui.getSignImage = [](const QString& batch, const QString& trace, const QString& merchantNo, const QString& termNo,
+                         std::function<void(int, const QImage&, const QString&)> done) {
+        UploadImageMgr().getSignImageWithBatchNum(batch, trace, merchantNo, termNo, std::move(done));
+    };
+    ui.pushCardImage = [](const SaleImageKey& key, const QString& cardNo, std::function<void(bool)> done) {
+        auto* nav = AppDelegate::shared()->zNaviController();
+        if (!nav || qobject_cast<UploadCardImageViewController*>(nav->topViewController()))
+            return;
+        auto* screen = new UploadCardImageViewController(QStringLiteral("大额交易安全保障"));
+        CardImageInfo info;
+        info.batchNumber = key.batchNumber;
+        info.posTraceNo = key.posTraceNo;
+        info.merchantNo = key.merchantNo;
+        info.terminalNo = key.terminalNo;
+        screen->setImgInfo(info);
+        screen->setStrCardNo(cardNo);
+        screen->setDidUploadCardImgSuccessHandler(std::move(done));
+        nav->pushViewController(screen, true);
+    };
+    ui.pushReceipt = [](const SaleReceipt& receipt) {
+        auto* nav = AppDelegate::shared()->zNaviController();
+        if (!nav || qobject_cast<SuccessViewController*>(nav->topViewController()))
+            return;
+        auto* screen = new SuccessViewController(QStringLiteral("电子签购单"));
+        screen->setDataList(receipt.dataList);
+        screen->setSuccess(receipt.success);
+        screen->setImgSign(receipt.imgSign);
+        screen->setDicParams(receipt.dicParams);
+        screen->setBatchNumber(receipt.batchNumber);
+        screen->setAmount(receipt.amount);
+        screen->navigationItem().hidesBackButton = true;
+        nav->pushViewController(screen, true);
+    };
+    ui.pushFailure = [](const ResultRows& rows) {
+        auto* nav = AppDelegate::shared()->zNaviController();
+        if (!nav)
+            return;
+        auto* screen = new TransFaileViewController(QStringLiteral("交易失败"));
+        screen->setDataList(rows);
+        nav->pushViewController(screen, true);
+    };
 }
 
 void registerWalkthrough()
@@ -284,6 +336,7 @@ void registerSaleScreens()
     joinSaleDriver();
     joinReaderLayer();
     registerWalkthrough();
+    registerSaleWalkthrough();
 }
 
 } // namespace sale

@@ -5,6 +5,7 @@
 #include "BackendWithdrawal.h"
 #include "BackendTerminals.h"
 #include "BackendCollections.h"
+#include "BackendSms.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -22,6 +23,7 @@ BackendPeer::BackendPeer(QObject* parent)
     addTerminalOperations(*this);
     addOnboardingOperations(*this);
     addCollectionOperations(*this);
+    addSmsReceiptOperation(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)

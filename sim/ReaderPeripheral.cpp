@@ -496,6 +496,9 @@ void ReaderPeripheral::pumpJob()
         return;
     }
     auto& queue = job->kind == Job::Card ? m_cards : m_pins;
+    const QJsonObject& autoScript = job->kind == Job::Card ? m_autoCard : m_autoPin;
+    if (!job->script && queue.isEmpty() && !autoScript.isEmpty())
+        queue << autoScript;
     if (!job->script && !queue.isEmpty()) {
         job->script = queue.takeFirst();
         job->resolveAtMs = job->started.elapsed() + ms(job->script->value(QLatin1String("delay")).toDouble());
@@ -635,6 +638,10 @@ QJsonObject ReaderPeripheral::control(const QString& verb, const QJsonObject& a)
             m_name = a.value(QLatin1String("name")).toString();
         if (a.contains(QLatin1String("id")))
             m_id = a.value(QLatin1String("id")).toString();
+        if (a.contains(QLatin1String("autoCard")))
+            m_autoCard = a.value(QLatin1String("autoCard")).toObject();
+        if (a.contains(QLatin1String("autoPin")))
+            m_autoPin = a.value(QLatin1String("autoPin")).toObject();
         if (a.contains(QLatin1String("productNumber")))
             m_productNumber = a.value(QLatin1String("productNumber")).toString();
         if (a.contains(QLatin1String("serial")))

@@ -113,6 +113,8 @@ private:
     // Scripts and log.
     QList<QJsonObject> m_cards;
     QList<QJsonObject> m_pins;
+    // For a person at the window: presented whenever a read waits and nothing is scripted.
+    QJsonObject m_autoCard, m_autoPin;
     QList<QJsonObject> m_replies;
     QList<QByteArray> m_log;
     QList<int> m_writeSizes;

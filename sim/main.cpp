@@ -1,5 +1,7 @@
 // pos-sim: every simulated peer on 127.0.0.1, each on the port its role has in
 // the settings file the app reads (POS_SETTINGS or --settings).
+#include "DemoCard.h"
+#include "ReaderPort.h"
 #include "SimHost.h"
 
 #include <QCommandLineParser>
@@ -56,6 +58,8 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "pos-sim: " << host.error() << "\n";
         return 1;
     }
+    if (auto* port = host.peerOf<sim::ReaderPort>())
+        sim::applyDemoCard(*port->reader(), conf);
     QTextStream out(stdout);
     const auto addresses = host.addresses();
     for (auto it = addresses.cbegin(); it != addresses.cend(); ++it)

@@ -15,6 +15,7 @@
 
 #include <LYTConfig.h>
 #include <TransactionUi.h>
+#include <EngineHooks.h>
 
 #include <AppDelegate.h>
 #include <SignNavController.h>
@@ -79,7 +80,7 @@ void TstTerminalAdmin::initTestCase()
     m_env->startSim();
     pos::Settings::shared().setValue(QStringLiteral("mobile"), kMobile);
     pos::Settings::shared().setValue(QStringLiteral("device/bluetooth"), QStringLiteral("sim"));
-    TransactionUi::installAppDefaults();
+    testsupport::wireEngine();
     QDMSwiper::registerReaderType();
     m_window = std::make_unique<Window>();
     m_nav = new SignNavController(new ZBaseViewController);
