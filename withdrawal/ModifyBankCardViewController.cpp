@@ -1,6 +1,6 @@
 #include "ModifyBankCardViewController.h"
 #include "AmountTextField.h"
-#include "ImagePickerController.h"
+#include "BankCardPickerController.h"
 #include "NavigationController.h"
 #include "WithdrawalLook.h"
 
@@ -206,19 +206,19 @@ void ModifyBankCardViewController::textFieldDidBeginEditing()
 void ModifyBankCardViewController::tapGestureAction(Tile tile)
 {
     m_currentTap = tile;
-    auto* picker = new ImagePickerController(this);
+    auto* picker = new BankCardPickerController(this);
     m_picker = picker;
-    picker->didFinishPickingImage = [this](ImagePickerController* p, const QImage& image) {
+    picker->didFinishPickingImage = [this](BankCardPickerController* p, const QImage& image) {
         imagePickerControllerDidFinishPickingImage(p, image);
     };
-    picker->didCancel = [this](ImagePickerController* p) { imagePickerControllerDidCancel(p); };
-    QPointer<ImagePickerController> guard(picker);
+    picker->didCancel = [this](BankCardPickerController* p) { imagePickerControllerDidCancel(p); };
+    QPointer<BankCardPickerController> guard(picker);
     auto* sheet = new ZAlertController(QStringLiteral("请选择照片"), QString(),
                                        {{QStringLiteral("相机"),
                                          [this, guard] {
                                              if (!guard)
                                                  return;
-                                             guard->setSourceType(ImagePickerController::SourceType::Camera);
+                                             guard->setSourceType(BankCardPickerController::SourceType::Camera);
                                              presentViewController(guard, true);
                                          }},
                                         {QStringLiteral("取消"), {}}});
@@ -246,7 +246,7 @@ QImage ModifyBankCardViewController::imageByScalingToSize(const QImage& image, Q
     return out;
 }
 
-void ModifyBankCardViewController::imagePickerControllerDidFinishPickingImage(ImagePickerController* picker,
+void ModifyBankCardViewController::imagePickerControllerDidFinishPickingImage(BankCardPickerController* picker,
                                                                               const QImage& image)
 {
     const QSizeF target = scaledSize(image.size(), screenSize().height());
@@ -262,7 +262,7 @@ void ModifyBankCardViewController::imagePickerControllerDidFinishPickingImage(Im
         picker->dismissViewControllerAnimated(true);
 }
 
-void ModifyBankCardViewController::imagePickerControllerDidCancel(ImagePickerController* picker)
+void ModifyBankCardViewController::imagePickerControllerDidCancel(BankCardPickerController* picker)
 {
     if (picker)
         picker->dismissViewControllerAnimated(true);

@@ -10,7 +10,7 @@
 #include <QSizeF>
 
 class AmountTextField;
-#include "ImagePickerController.h"
+#include "BankCardPickerController.h"
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,8 +31,8 @@ public:
     void identifierTapGestureAction() {}
 
     // The picker's answers.
-    void imagePickerControllerDidFinishPickingImage(ImagePickerController* picker, const QImage& image);
-    void imagePickerControllerDidCancel(ImagePickerController* picker);
+    void imagePickerControllerDidFinishPickingImage(BankCardPickerController* picker, const QImage& image);
+    void imagePickerControllerDidCancel(BankCardPickerController* picker);
 
     // The size a photograph is scaled to on a screen `screenHeight` points
     // high: unchanged up to 640 x 640, otherwise the longer side becomes the
@@ -48,7 +48,7 @@ public:
     QLabel* identifierImageView() const { return m_identifierImageView; }
     QPushButton* nextButton() const { return m_nextButton; }
     QScrollArea* scrollView() const { return m_scrollView; }
-    ImagePickerController* picker() const { return m_picker.data(); }
+    BankCardPickerController* picker() const { return m_picker.data(); }
     QImage cardImage() const { return m_cardImage; }
     QImage identiferImage() const { return m_identiferImage; }
     Tile currentTap() const { return m_currentTap; }
@@ -70,7 +70,7 @@ private:
     QLabel* m_cardImageView = nullptr;
     QLabel* m_identifierImageView = nullptr;
     QPushButton* m_nextButton = nullptr;
-    QPointer<ImagePickerController> m_picker;
+    QPointer<BankCardPickerController> m_picker;
     QImage m_cardImage;
     QImage m_identiferImage;
     Tile m_currentTap = Tile::None;

@@ -5,7 +5,7 @@
 #include <AmountTextField.h>
 #include <ClearingFormViewController.h>
 #include <DefaultMessage.h>
-#include <ImagePickerController.h>
+#include <BankCardPickerController.h>
 #include <ModifyBankCardViewController.h>
 #include <TestEnv.h>
 
@@ -19,15 +19,15 @@ class TstDormantForms : public QObject {
     DormantStack stack;
 
     // Taps a tile, chooses "相机" and answers the picker with a picture of that size.
-    ImagePickerController* openCamera(ModifyBankCardViewController* s, ModifyBankCardViewController::Tile tile)
+    BankCardPickerController* openCamera(ModifyBankCardViewController* s, ModifyBankCardViewController::Tile tile)
     {
         s->tapGestureAction(tile);
         auto* sheet = stack.alert();
         if (!sheet || sheet->title() != QStringLiteral("请选择照片"))
             return nullptr;
         sheet->buttonAtIndex(0)->click(); // 相机
-        auto* picker = stack.presented<ImagePickerController>();
-        if (!picker || picker->sourceType() != ImagePickerController::SourceType::Camera)
+        auto* picker = stack.presented<BankCardPickerController>();
+        if (!picker || picker->sourceType() != BankCardPickerController::SourceType::Camera)
             return nullptr;
         return picker;
     }

@@ -1,4 +1,4 @@
-#include "ImagePickerController.h"
+#include "BankCardPickerController.h"
 
 #include <Devices.h>
 
@@ -6,12 +6,12 @@
 #include <QPixmap>
 #include <QPushButton>
 
-ImagePickerController::ImagePickerController(QObject* parent)
+BankCardPickerController::BankCardPickerController(QObject* parent)
     : ViewController(parent)
 {
 }
 
-void ImagePickerController::viewDidLoad()
+void BankCardPickerController::viewDidLoad()
 {
     QWidget* v = view();
     v->setAutoFillBackground(true);
@@ -30,17 +30,17 @@ void ImagePickerController::viewDidLoad()
     m_shutter->setGeometry((screen.width() - 64) / 2, screen.height() - 88, 64, 64);
     m_shutter->setStyleSheet(QStringLiteral("background:white;border:4px solid #888;border-radius:32px"));
     connect(m_shutter, &QPushButton::clicked, this, [this] { takePicture(); });
-    connect(m_cancel, &QPushButton::clicked, this, &ImagePickerController::cancel);
+    connect(m_cancel, &QPushButton::clicked, this, &BankCardPickerController::cancel);
 }
 
-void ImagePickerController::takePicture(QSize size)
+void BankCardPickerController::takePicture(QSize size)
 {
     const QImage picture = pos::Camera::capture(size);
     if (didFinishPickingImage)
         didFinishPickingImage(this, picture);
 }
 
-void ImagePickerController::cancel()
+void BankCardPickerController::cancel()
 {
     if (didCancel)
         didCancel(this);

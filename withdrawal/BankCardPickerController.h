@@ -10,19 +10,19 @@
 class QLabel;
 class QPushButton;
 
-class ImagePickerController : public ViewController {
+class BankCardPickerController : public ViewController {
     Q_OBJECT
 public:
     enum class SourceType { PhotoLibrary, Camera };
-    explicit ImagePickerController(QObject* parent = nullptr);
+    explicit BankCardPickerController(QObject* parent = nullptr);
 
     void setSourceType(SourceType t) { m_sourceType = t; }
     SourceType sourceType() const { return m_sourceType; }
     bool allowsEditing() const { return false; }
 
     // The delegate's two answers.
-    std::function<void(ImagePickerController*, const QImage&)> didFinishPickingImage;
-    std::function<void(ImagePickerController*)> didCancel;
+    std::function<void(BankCardPickerController*, const QImage&)> didFinishPickingImage;
+    std::function<void(BankCardPickerController*)> didCancel;
 
     // The shutter: the picture of that size (default: the camera's own) goes to the delegate.
     void takePicture(QSize size = QSize(2448, 3264));
