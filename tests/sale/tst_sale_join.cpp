@@ -59,6 +59,12 @@ private slots:
         fx = std::make_unique<SaleFixture>();
         SaleUi::shared().reset();
         sale::registerSaleScreens();
+        // These cases are about the joins, not the card-BIN lookup: it answers
+        // at once, so a lookup of one case cannot end in a box during the next.
+        PasswordInputViewController::setCardInfoLookup(
+            [](const QString&, std::function<void(int, const QString&, const QString&)> answer) {
+                answer(0, QStringLiteral("测试银行"), QStringLiteral("借记卡"));
+            });
         // The driver's own card read: the reader's step machine.
         PurchaseProcess::setCardReadFactory(nullptr);
     }
