@@ -1,4 +1,5 @@
 #include "AppArtwork.h"
+#include "Artwork.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,20 +11,6 @@ namespace {
 
 const QColor kBlue(0, 131, 210);
 const QColor kDeepBlue(0, 92, 162);
-
-using Draw = std::function<void(QPainter&, const QRectF&)>;
-
-QPixmap render(QSize size, const Draw& draw)
-{
-    QPixmap pm(size * 2);
-    pm.setDevicePixelRatio(2.0);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
-    return pm;
-}
 
 // A round badge in the tile's colour; the glyph is drawn in white inside `inner`.
 void badge(QPainter& p, const QRectF& r, const QColor& top, const QColor& bottom)
@@ -246,14 +233,14 @@ QPixmap image(const QString& name, QSize size)
         return {};
     for (const Tile& t : kTiles) {
         if (name == QString::fromUtf8(t.name)) {
-            return render(size, [&t](QPainter& p, const QRectF& r) {
+            return pos::renderArtwork(size, [&t](QPainter& p, const QRectF& r) {
                 badge(p, r.adjusted(1, 1, -1, -1), t.top, t.bottom);
                 t.glyph(p, r);
             });
         }
     }
     if (name == QLatin1String("logo")) {
-        return render(size, [](QPainter& p, const QRectF& r) {
+        return pos::renderArtwork(size, [](QPainter& p, const QRectF& r) {
             const qreal h = r.height();
             QRectF mark(r.left(), r.top() + h * 0.1, h * 0.8, h * 0.8);
             badge(p, mark, QColor(30, 150, 230), kDeepBlue);
@@ -275,7 +262,7 @@ QPixmap image(const QString& name, QSize size)
     }
     if (name == QStringLiteral("登陆_选中") || name == QStringLiteral("登陆_空")) {
         const bool ticked = name == QStringLiteral("登陆_选中");
-        return render(size, [ticked](QPainter& p, const QRectF& r) {
+        return pos::renderArtwork(size, [ticked](QPainter& p, const QRectF& r) {
             const qreal s = qMin(r.width(), r.height());
             QRectF box(r.center().x() - s * 0.42, r.center().y() - s * 0.42, s * 0.84, s * 0.84);
             p.setPen(QPen(kBlue, s * 0.08));
@@ -293,7 +280,7 @@ QPixmap image(const QString& name, QSize size)
         });
     }
     if (name == QLatin1String("hot")) {
-        return render(size, [](QPainter& p, const QRectF& r) {
+        return pos::renderArtwork(size, [](QPainter& p, const QRectF& r) {
             QPainterPath tri;
             tri.moveTo(r.topLeft());
             tri.lineTo(r.topRight());
@@ -314,13 +301,13 @@ QPixmap image(const QString& name, QSize size)
         });
     }
     if (name == QStringLiteral("首页_电话"))
-        return render(size, [](QPainter& p, const QRectF& r) { handset(p, r, Qt::white); });
+        return pos::renderArtwork(size, [](QPainter& p, const QRectF& r) { handset(p, r, Qt::white); });
     if (name == QStringLiteral("消息提示") || name == QStringLiteral("消息提示_默认")) {
         const bool dot = name == QStringLiteral("消息提示");
-        return render(size, [dot](QPainter& p, const QRectF& r) { bell(p, r, dot); });
+        return pos::renderArtwork(size, [dot](QPainter& p, const QRectF& r) { bell(p, r, dot); });
     }
     if (name == QLatin1String("nav_bg")) {
-        return render(size, [](QPainter& p, const QRectF& r) {
+        return pos::renderArtwork(size, [](QPainter& p, const QRectF& r) {
             QLinearGradient g(r.topLeft(), r.bottomLeft());
             g.setColorAt(0, QColor(0, 84, 150));
             g.setColorAt(1, QColor(0, 102, 178));
@@ -328,7 +315,7 @@ QPixmap image(const QString& name, QSize size)
         });
     }
     if (name == QStringLiteral("背景底色"))
-        return render(size, [](QPainter& p, const QRectF& r) { p.fillRect(r, QColor(232, 236, 240)); });
+        return pos::renderArtwork(size, [](QPainter& p, const QRectF& r) { p.fillRect(r, QColor(232, 236, 240)); });
     return {};
 }
 

@@ -16,14 +16,6 @@ namespace {
 // The demo merchant of the simulated back end (approved, not a first login).
 const QString kDemoMobile = QStringLiteral("13800000000");
 const QString kDemoPassword = QStringLiteral("pass1234");
-
-void type(QLineEdit* field, const QString& text)
-{
-    if (!field)
-        return;
-    field->clear();
-    pos::typeText(field, text);
-}
 } // namespace
 
 void registerLoginWalkthrough()
@@ -44,8 +36,8 @@ void registerLoginWalkthrough()
         {QStringLiteral("LoginController"),
          [](ViewController* vc) {
              auto* screen = static_cast<LoginController*>(vc);
-             type(screen->userIdField(), kDemoMobile);
-             type(screen->userPassField(), kDemoPassword);
+             pos::retypeText(screen->userIdField(), kDemoMobile);
+             pos::retypeText(screen->userPassField(), kDemoPassword);
              pos::tap(screen->loginButton());
          }},
         {QStringLiteral("FirstSheetViewController"), nullptr},

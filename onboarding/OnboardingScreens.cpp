@@ -39,33 +39,6 @@ namespace {
 const QString kDemoMobile = QStringLiteral("13800000001");
 const QString kDemoPassword = QStringLiteral("pass1234");
 
-// Polls until the condition holds, then runs `then` (nothing when the screen went away).
-void when(QObject* screen, std::function<bool()> condition, std::function<void()> then)
-{
-    QPointer<QObject> guard(screen);
-    auto* timer = new QTimer(QCoreApplication::instance());
-    timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, timer, [guard, timer, condition, then] {
-        if (!guard) {
-            timer->deleteLater();
-            return;
-        }
-        if (!condition())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        // Let the screen paint what just arrived.
-        QTimer::singleShot(150, guard.data(), then);
-    });
-    timer->start();
-}
-
-void type(QLineEdit* field, const QString& text)
-{
-    field->clear();
-    pos::typeText(field, text);
-}
-
 // Opens a drop-down of the registration form and picks a row.
 void pick(RegisterPhaseTwoViewController* reg, QLineEdit* field, int row)
 {
@@ -88,9 +61,9 @@ void photograph(RegisterPhaseTwoViewController* reg, int row, std::function<void
     }
     scrollTo(reg, reg->cells().value(row));
     reg->didSelectItem(row);
-    when(reg, [reg] { return reg->picker() && reg->picker()->isAppeared(); }, [reg, row, done] {
+    pos::whenReady(reg, [reg] { return reg->picker() && reg->picker()->isAppeared(); }, [reg, row, done] {
         reg->picker()->takePicture();
-        when(reg, [reg] { return !reg->presentedViewController(); }, [reg, row, done] { photograph(reg, row + 1, done); });
+        pos::whenReady(reg, [reg] { return !reg->presentedViewController(); }, [reg, row, done] { photograph(reg, row + 1, done); });
     });
 }
 } // namespace
@@ -115,8 +88,8 @@ void registerWalkthrough()
         {QStringLiteral("LoginController"),
          [](ViewController* vc) {
              auto* login = static_cast<LoginController*>(vc);
-             type(login->userIdField(), kDemoMobile);
-             type(login->userPassField(), kDemoPassword);
+             pos::retypeText(login->userIdField(), kDemoMobile);
+             pos::retypeText(login->userPassField(), kDemoPassword);
              pos::tap(login->loginButton());
          }},
         // The agreement, or its stand-in until the agreement screen is in the build.
@@ -130,12 +103,12 @@ void registerWalkthrough()
         {QStringLiteral("RegisterPhaseTwoViewController"),
          [](ViewController* vc) {
              auto* reg = static_cast<RegisterPhaseTwoViewController*>(vc);
-             when(reg, [reg] { return !reg->provinceArray().isEmpty(); }, [reg] {
+             pos::whenReady(reg, [reg] { return !reg->provinceArray().isEmpty(); }, [reg] {
                  CollectionReusableViewForHeader* h = reg->header();
-                 type(h->nameTextfield(), QStringLiteral("李云川"));
-                 type(h->IDTextfield(), QStringLiteral("990101199001010028"));
+                 pos::retypeText(h->nameTextfield(), QStringLiteral("李云川"));
+                 pos::retypeText(h->IDTextfield(), QStringLiteral("990101199001010028"));
                  pos::Walkthrough::snapshot();
-                 type(h->bankCardTextfield(), QStringLiteral("9901011234567890123"));
+                 pos::retypeText(h->bankCardTextfield(), QStringLiteral("9901011234567890123"));
                  h->bankCardTextfield()->clearFocus();
                  reg->textFieldShouldBeginEditing(h->bankNameTextfield());
              });
@@ -143,7 +116,7 @@ void registerWalkthrough()
         {QStringLiteral("BankListViewController"),
          [](ViewController* vc) {
              auto* banks = static_cast<BankListViewController*>(vc);
-             when(banks, [banks] { return banks->bankArray().size() >= 3; }, [banks] {
+             pos::whenReady(banks, [banks] { return banks->bankArray().size() >= 3; }, [banks] {
                  pos::Walkthrough::snapshot();
                  banks->didSelectRow(0);
              });
@@ -156,9 +129,9 @@ void registerWalkthrough()
              sub->cityFieldTouched();
              pos::Walkthrough::snapshot();
              sub->dropdownView()->didSelectRow(0);
-             when(sub, [sub] { return !sub->subbranchArray().isEmpty(); }, [sub] {
-                 type(sub->subbranchKeywordsTextfield(), QStringLiteral("Riverside"));
-                 when(sub, [sub] { return sub->dropdownView() != nullptr; }, [sub] {
+             pos::whenReady(sub, [sub] { return !sub->subbranchArray().isEmpty(); }, [sub] {
+                 pos::retypeText(sub->subbranchKeywordsTextfield(), QStringLiteral("Riverside"));
+                 pos::whenReady(sub, [sub] { return sub->dropdownView() != nullptr; }, [sub] {
                      pos::Walkthrough::snapshot();
                      sub->dropdownView()->didSelectRow(0);
                  });
@@ -170,7 +143,7 @@ void registerWalkthrough()
              CollectionReusableViewForHeader* h = reg->header();
              pick(reg, h->provinceTextfield(), 0);
              pick(reg, h->cityTextfield(), 0);
-             type(h->addressTextfield(), QStringLiteral("白沙市滨河路18号"));
+             pos::retypeText(h->addressTextfield(), QStringLiteral("白沙市滨河路18号"));
              h->addressTextfield()->clearFocus();
              reg->textFieldShouldBeginEditing(h->industryTextfield());
              pos::Walkthrough::snapshot();
@@ -180,14 +153,14 @@ void registerWalkthrough()
                  scrollTo(reg, reg->cells().last());
                  pos::Walkthrough::snapshot();
                  reg->enterpriseButtonAction();
-                 type(h->merchantNameTextfield(), QStringLiteral("云川百货商行"));
-                 type(h->licenseNoTextfield(), QStringLiteral("99010120160001234A"));
+                 pos::retypeText(h->merchantNameTextfield(), QStringLiteral("云川百货商行"));
+                 pos::retypeText(h->licenseNoTextfield(), QStringLiteral("99010120160001234A"));
                  h->licenseNoTextfield()->clearFocus();
                  scrollTo(reg, h->licenseNoTextfield());
                  pos::Walkthrough::snapshot();
                  photograph(reg, reg->numberCell() - 1, [reg] {
                      reg->collectionView()->verticalScrollBar()->setValue(reg->collectionView()->verticalScrollBar()->maximum());
-                     when(reg, [reg] { return !reg->registerModel()->currentLocation().isEmpty(); }, [reg] {
+                     pos::whenReady(reg, [reg] { return !reg->registerModel()->currentLocation().isEmpty(); }, [reg] {
                          pos::Walkthrough::snapshot();
                          reg->nextButtonAction();
                      });

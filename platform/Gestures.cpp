@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -86,6 +87,14 @@ void typeText(QWidget* widget, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+void retypeText(QLineEdit* field, const QString& text)
+{
+    if (!field)
+        return;
+    field->clear();
+    typeText(field, text);
 }
 
 QAbstractButton* findButton(QWidget* root, const QString& text)

@@ -6,6 +6,7 @@
 
 class QWidget;
 class QAbstractButton;
+class QLineEdit;
 
 namespace pos {
 
@@ -15,6 +16,8 @@ void onTap(QWidget* widget, std::function<void()> fn);
 // Synthetic input: a tap at a point of the widget (default: its centre), and typed text.
 void tap(QWidget* widget, QPoint at = QPoint(-1, -1));
 void typeText(QWidget* widget, const QString& text);
+// Empties the field, then types text into it (nothing when there is no field).
+void retypeText(QLineEdit* field, const QString& text);
 // The first visible button under root whose text (trimmed) equals text.
 QAbstractButton* findButton(QWidget* root, const QString& text);
 // The first visible widget under root with that object name.

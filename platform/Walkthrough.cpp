@@ -246,4 +246,23 @@ void Walkthrough::snapshot()
         r->snapshotTop();
 }
 
+void whenReady(QObject* screen, std::function<bool()> condition, std::function<void()> then)
+{
+    QPointer<QObject> guard(screen);
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [guard, timer, condition, then] {
+        if (!guard) {
+            timer->deleteLater();
+            return;
+        }
+        if (!condition())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QTimer::singleShot(150, guard.data(), then);
+    });
+    timer->start();
+}
+
 } // namespace pos

@@ -9,6 +9,7 @@
 #include <optional>
 
 class ViewController;
+class QObject;
 
 namespace pos {
 
@@ -47,5 +48,9 @@ public:
     // walkthrough runs.
     static void snapshot();
 };
+
+// Polls until the condition holds, then runs `then` a moment later, once the
+// screen has painted what just arrived (nothing when the screen went away).
+void whenReady(QObject* screen, std::function<bool()> condition, std::function<void()> then);
 
 } // namespace pos

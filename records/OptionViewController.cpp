@@ -1,6 +1,7 @@
 #include "OptionViewController.h"
 #include "ContactOurController.h"
 #include "DefaultMessage.h"
+#include "GridTiles.h"
 #include "ModifyPasswordController.h"
 #include "NavigationController.h"
 #include "PopupAction.h"
@@ -61,46 +62,14 @@ void OptionViewController::viewDidLoad()
 QPushButton* OptionViewController::setBtnImage(const QString& imageName, const QString& title, double x, double y,
                                                QWidget* backView)
 {
-    const int W = view()->width();
-    const double T = m_tile;
-    const int tileW = qRound(x + W / 3.0) - qRound(x);
-    const int tileH = qRound(y + T) - qRound(y);
-    auto* b = new QPushButton(backView);
-    b->setObjectName(QStringLiteral("tile.%1").arg(title));
-    b->setAccessibleName(title);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:white;border:none}"
-                                    "QPushButton:pressed{background:rgb(232,236,240)}")); // "背景底色"
-    b->setGeometry(qRound(x), qRound(y), tileW, tileH);
-    const int side = qRound(T - 48);
-    auto* icon = new QLabel(b);
-    icon->setObjectName(QStringLiteral("tileIcon"));
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    icon->setStyleSheet(QStringLiteral("background:transparent"));
-    icon->setPixmap(RecordsArtwork::image(imageName, QSize(side, side)));
-    const int iconTop = qRound(T / 2 - 10 - side / 2.0);
-    icon->setGeometry((tileW - side) / 2, iconTop, side, side);
-    auto* label = new QLabel(title, b);
-    label->setObjectName(QStringLiteral("tileTitle"));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("font-size:13px;color:rgb(70,70,70);background:transparent"));
-    label->setGeometry(0, iconTop + side, tileW, 20);
-    return b;
+    return app::makeGridTile(backView, &RecordsArtwork::image, imageName, title, x, y, view()->width(), m_tile);
 }
 
 void OptionViewController::drawBoxInView(QWidget* backView)
 {
     const int S = screenSize().width();
     const double T = m_tile;
-    auto line = [backView](int x, int y, int w, int h) {
-        auto* l = new QWidget(backView);
-        l->setObjectName(QStringLiteral("gridLine"));
-        l->setAttribute(Qt::WA_StyledBackground);
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setStyleSheet(QStringLiteral("background: rgba(0,0,0,64);"));
-        l->setGeometry(x, y, w, h);
-        l->raise();
-    };
+    auto line = [backView](int x, int y, int w, int h) { app::addGridLine(backView, x, y, w, h); };
     line(0, 0, S, 1);
     line(0, qRound(T), S, 1);
     line(0, qRound(2 * T), qRound(S / 3.0), 1);

@@ -1,4 +1,5 @@
 #include "RecordsArtwork.h"
+#include "Artwork.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,20 +9,6 @@ namespace {
 
 const QColor kBlue(0, 131, 210);
 const QColor kLightBlue(117, 188, 231);
-
-using Draw = std::function<void(QPainter&, const QRectF&)>;
-
-QPixmap render(QSize size, const Draw& draw)
-{
-    QPixmap pm(size * 2);
-    pm.setDevicePixelRatio(2.0);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
-    return pm;
-}
 
 QPen pen(const QColor& c, qreal w)
 {
@@ -109,7 +96,7 @@ QImage qrCode(int side)
 QPixmap image(const QString& name, QSize size)
 {
     if (name == QStringLiteral("查询_!")) {
-        return render(size, [](QPainter& p, const QRectF& r) {
+        return pos::renderArtwork(size, [](QPainter& p, const QRectF& r) {
             const qreal s = r.width();
             p.setPen(pen(kLightBlue, s * 0.06));
             p.setBrush(Qt::NoBrush);
@@ -120,12 +107,12 @@ QPixmap image(const QString& name, QSize size)
     }
     if (name == QStringLiteral("提醒_未阅读") || name == QStringLiteral("提醒_已阅读")) {
         const bool unread = name == QStringLiteral("提醒_未阅读");
-        return render(size, [unread](QPainter& p, const QRectF& r) { envelope(p, r, unread); });
+        return pos::renderArtwork(size, [unread](QPainter& p, const QRectF& r) { envelope(p, r, unread); });
     }
     if (name == QStringLiteral("二维码"))
-        return render(size, [](QPainter& p, const QRectF& r) { qr(p, r); });
+        return pos::renderArtwork(size, [](QPainter& p, const QRectF& r) { qr(p, r); });
     if (name == QLatin1String("info")) {
-        return render(size, [](QPainter& p, const QRectF& r) {
+        return pos::renderArtwork(size, [](QPainter& p, const QRectF& r) {
             disc(p, r, QColor(0, 131, 201));
             glyphText(p, r, QStringLiteral("i"), Qt::white, r.height() * 0.8);
         });
@@ -151,7 +138,7 @@ QPixmap image(const QString& name, QSize size)
         const QColor colour = b.colour;
         const QString glyph = QString::fromUtf8(b.glyph);
         const bool square = name == QStringLiteral("维塔icon");
-        return render(size, [colour, glyph, square](QPainter& p, const QRectF& r) {
+        return pos::renderArtwork(size, [colour, glyph, square](QPainter& p, const QRectF& r) {
             if (square) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(colour);

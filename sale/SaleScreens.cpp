@@ -48,14 +48,6 @@ const QString kDemoMobile = QStringLiteral("13800000000");
 const QString kDemoPassword = QStringLiteral("pass1234");
 const QString kDemoCard = QStringLiteral("6222021234567890123");
 
-void type(QLineEdit* field, const QString& text)
-{
-    if (!field)
-        return;
-    field->clear();
-    pos::typeText(field, text);
-}
-
 // The engine's sale driver behind the amount screen.
 class PurchaseDriver : public SaleDriver {
 public:
@@ -247,8 +239,8 @@ void registerWalkthrough()
         {QStringLiteral("LoginController"),
          [](ViewController* vc) {
              auto* screen = static_cast<LoginController*>(vc);
-             type(screen->userIdField(), kDemoMobile);
-             type(screen->userPassField(), kDemoPassword);
+             pos::retypeText(screen->userIdField(), kDemoMobile);
+             pos::retypeText(screen->userPassField(), kDemoPassword);
              pos::tap(screen->loginButton());
          }},
         {QStringLiteral("FirstSheetViewController"),

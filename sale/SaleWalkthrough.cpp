@@ -36,14 +36,6 @@ const QString kMobile = QStringLiteral("13800000000");
 const QString kPassword = QStringLiteral("pass1234");
 const QString kReceiptPhone = QStringLiteral("13912345678");
 
-void type(QLineEdit* field, const QString& text)
-{
-    if (!field)
-        return;
-    field->clear();
-    pos::typeText(field, text);
-}
-
 // Closes the box the reader's set-up leaves ("费率设置成功"), then opens the sale.
 void openSaleWhenClear(QPointer<FirstSheetViewController> home, int triesLeft)
 {
@@ -132,8 +124,8 @@ void registerSaleWalkthrough()
         {QStringLiteral("LoginController"),
          [](ViewController* vc) {
              auto* screen = static_cast<LoginController*>(vc);
-             type(screen->userIdField(), kMobile);
-             type(screen->userPassField(), kPassword);
+             pos::retypeText(screen->userIdField(), kMobile);
+             pos::retypeText(screen->userPassField(), kPassword);
              pos::tap(screen->loginButton());
          }},
         {QStringLiteral("FirstSheetViewController"),
@@ -166,7 +158,7 @@ void registerSaleWalkthrough()
              // The signature and the SMS row, as the merchant scrolls down to them.
              if (auto* bar = receipt->scrollView() ? receipt->scrollView()->verticalScrollBar() : nullptr)
                  bar->setValue(bar->maximum());
-             type(receipt->phoneField(), kReceiptPhone);
+             pos::retypeText(receipt->phoneField(), kReceiptPhone);
              QPointer<SuccessViewController> r(receipt);
              QTimer::singleShot(400, [r] {
                  if (r && r->sendMsgCell())

@@ -7,29 +7,6 @@
 namespace sim {
 namespace {
 
-// The peer's own check: every pair before "mac", then "&merchantKey=" and the key.
-QJsonObject signer(const BackendPeer& peer, const HttpRequest& req)
-{
-    QStringList parts;
-    QString mac, merchantId;
-    for (const auto& p : req.formPairs()) {
-        if (p.first == QLatin1String("mac")) {
-            mac = p.second;
-            break;
-        }
-        if (p.first == QLatin1String("merchantId"))
-            merchantId = p.second;
-        parts << p.first + QLatin1Char('=') + p.second;
-    }
-    const QJsonObject merchant = peer.merchantBy(QStringLiteral("shopperid"), merchantId);
-    const QString key = merchant.value(QStringLiteral("merchantKey")).toString();
-    if (mac.isEmpty() || key.isEmpty())
-        return {};
-    if (BackendPeer::md5Upper(parts.join(QLatin1Char('&')) + QStringLiteral("&merchantKey=") + key) != mac)
-        return {};
-    return merchant;
-}
-
 HttpReply failure(const QString& code, const QString& text)
 {
     return BackendPeer::rsp(code, QString(), {{QStringLiteral("resultMessage"), text}});
@@ -45,7 +22,7 @@ void addCollectionOperations(BackendPeer& peer)
         if (!scripted.isEmpty())
             return failure(scripted.value(QStringLiteral("rspCode")).toString(),
                            scripted.value(QStringLiteral("resultMessage")).toString());
-        const QJsonObject merchant = signer(peer, req);
+        const QJsonObject merchant = peer.signingMerchant(req);
         if (merchant.isEmpty())
             return failure(BackendPeer::kBadMac, QStringLiteral("签名校验失败"));
         const QString id = merchant.value(QStringLiteral("shopperid")).toString();

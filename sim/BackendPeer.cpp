@@ -94,6 +94,28 @@ bool BackendPeer::macMatches(const QList<QPair<QString, QString>>& form, const Q
     return md5Upper(parts.join(QLatin1Char('&')) + QStringLiteral("&merchantKey=") + key) == mac;
 }
 
+QJsonObject BackendPeer::signingMerchant(const HttpRequest& req) const
+{
+    QStringList parts;
+    QString mac, merchantId;
+    for (const auto& p : req.formPairs()) {
+        if (p.first == QLatin1String("mac")) {
+            mac = p.second;
+            break;
+        }
+        if (p.first == QLatin1String("merchantId"))
+            merchantId = p.second;
+        parts << p.first + QLatin1Char('=') + p.second;
+    }
+    const QJsonObject merchant = merchantBy(QStringLiteral("shopperid"), merchantId);
+    const QString key = merchant.value(QStringLiteral("merchantKey")).toString();
+    if (mac.isEmpty() || key.isEmpty())
+        return {};
+    if (md5Upper(parts.join(QLatin1Char('&')) + QStringLiteral("&merchantKey=") + key) != mac)
+        return {};
+    return merchant;
+}
+
 HttpReply BackendPeer::rsp(const QString& code, const QString& msg, QJsonObject extra)
 {
     extra.insert(QStringLiteral("rspCode"), code);

@@ -35,6 +35,9 @@ public:
     // The peer's own reading of the signature: MD5, upper-case hex.
     static QString md5Upper(const QString& text);
     static bool macMatches(const QList<QPair<QString, QString>>& form, const QStringList& order, const QString& key);
+    // The merchant ("merchantId") whose key signed the form as received: every
+    // pair before "mac", then "&merchantKey=" and the key. Empty when it does not match.
+    QJsonObject signingMerchant(const HttpRequest& req) const;
 
     static HttpReply rsp(const QString& code, const QString& msg, QJsonObject extra = {});
     static inline const QString kBadMac = QStringLiteral("9996");

@@ -12,30 +12,6 @@ namespace {
 
 QString pick(const QMap<QString, QString>& form, const QString& key) { return form.value(key); }
 
-// The peer's own reading of a signed form: every pair before "mac", as received,
-// then "&merchantKey=" and the key.
-bool signedByMerchant(const BackendPeer& peer, const HttpRequest& req, QJsonObject* merchantOut)
-{
-    QStringList parts;
-    QString mac, merchantId;
-    for (const auto& p : req.formPairs()) {
-        if (p.first == QLatin1String("mac")) {
-            mac = p.second;
-            break;
-        }
-        if (p.first == QLatin1String("merchantId"))
-            merchantId = p.second;
-        parts << p.first + QLatin1Char('=') + p.second;
-    }
-    const QJsonObject merchant = peer.merchantBy(QStringLiteral("shopperid"), merchantId);
-    const QString key = merchant.value(QStringLiteral("merchantKey")).toString();
-    if (mac.isEmpty() || key.isEmpty())
-        return false;
-    if (merchantOut)
-        *merchantOut = merchant;
-    return BackendPeer::md5Upper(parts.join(QLatin1Char('&')) + QStringLiteral("&merchantKey=") + key) == mac;
-}
-
 // The merchant's records of one kind, newest first: yuan amounts as the back end writes them.
 QJsonArray recordsOf(const QString& shopperid, int kind)
 {
@@ -73,8 +49,8 @@ BackendPeer::Operation recordQuery(BackendPeer& peer, int kind)
 {
     BackendPeer::Operation op;
     op.handler = [&peer, kind](const HttpRequest& req, const QMap<QString, QString>& form) {
-        QJsonObject merchant;
-        if (!signedByMerchant(peer, req, &merchant))
+        const QJsonObject merchant = peer.signingMerchant(req);
+        if (merchant.isEmpty())
             return BackendPeer::rsp(BackendPeer::kBadMac, QStringLiteral("签名校验失败"));
         const qint64 minC = form.value(QStringLiteral("minAmount")).isEmpty() ? -1 : cents(form.value(QStringLiteral("minAmount")));
         const qint64 maxC = form.value(QStringLiteral("maxAmount")).isEmpty() ? -1 : cents(form.value(QStringLiteral("maxAmount")));

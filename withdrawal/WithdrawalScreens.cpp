@@ -56,33 +56,6 @@ namespace {
 const QString kDemoMobile = QStringLiteral("13800000000");
 const QString kDemoPassword = QStringLiteral("pass1234");
 
-// Polls until the condition holds, then runs `then` (nothing when the screen went away).
-void when(QObject* screen, std::function<bool()> condition, std::function<void()> then)
-{
-    QPointer<QObject> guard(screen);
-    auto* timer = new QTimer(QCoreApplication::instance());
-    timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, timer, [guard, timer, condition, then] {
-        if (!guard) {
-            timer->deleteLater();
-            return;
-        }
-        if (!condition())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        // Let the table and labels paint what just arrived.
-        QTimer::singleShot(150, guard.data(), then);
-    });
-    timer->start();
-}
-
-void type(QLineEdit* field, const QString& text)
-{
-    field->clear();
-    pos::typeText(field, text);
-}
-
 void pressReturn(QWidget* field)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -110,8 +83,8 @@ void registerWalkthrough()
         {QStringLiteral("LoginController"),
          [](ViewController* vc) {
              auto* login = static_cast<LoginController*>(vc);
-             type(login->userIdField(), kDemoMobile);
-             type(login->userPassField(), kDemoPassword);
+             pos::retypeText(login->userIdField(), kDemoMobile);
+             pos::retypeText(login->userPassField(), kDemoPassword);
              pos::tap(login->loginButton());
          }},
         {QStringLiteral("FirstSheetViewController"),
@@ -122,11 +95,11 @@ void registerWalkthrough()
         {QStringLiteral("Withdraw_ST_ViewController"),
          [](ViewController* vc) {
              auto* d0 = static_cast<Withdraw_ST_ViewController*>(vc);
-             when(d0, [d0] { return d0->listArray().size() >= 20; }, [d0] {
+             pos::whenReady(d0, [d0] { return d0->listArray().size() >= 20; }, [d0] {
                  pos::Walkthrough::snapshot();
                  const int firstPage = int(d0->listArray().size());
                  d0->tableView()->scrollToBottom();
-                 when(d0, [d0, firstPage] { return d0->listArray().size() > firstPage; }, [d0] {
+                 pos::whenReady(d0, [d0, firstPage] { return d0->listArray().size() > firstPage; }, [d0] {
                      d0->tableView()->scrollToBottom();
                      pos::Walkthrough::snapshot();
                      pos::tap(d0->nextButton());
@@ -136,11 +109,11 @@ void registerWalkthrough()
         {QStringLiteral("ApplyFinancialWithdrawal"),
          [](ViewController* vc) {
              auto* apply = static_cast<ApplyFinancialWithdrawal*>(vc);
-             when(apply, [apply] { return !apply->balance().isEmpty() && !apply->acountModel().availableAmount.isEmpty(); },
+             pos::whenReady(apply, [apply] { return !apply->balance().isEmpty() && !apply->acountModel().availableAmount.isEmpty(); },
                   [apply] {
-                      type(apply->inputValueLabel(), QStringLiteral("12.5"));
+                      pos::retypeText(apply->inputValueLabel(), QStringLiteral("12.5"));
                       pressReturn(apply->inputValueLabel());
-                      when(apply, [apply] { return apply->model6().rightLabelText != QLatin1String("¥0.00"); }, [apply] {
+                      pos::whenReady(apply, [apply] { return apply->model6().rightLabelText != QLatin1String("¥0.00"); }, [apply] {
                           // The fee row and the button in sight.
                           apply->backScrollView()->ensureWidgetVisible(apply->submitButton(), 0, 16);
                           pos::Walkthrough::snapshot();
@@ -152,7 +125,7 @@ void registerWalkthrough()
          [](ViewController* vc) {
              auto* done = static_cast<ApplyFinancialSuccessViewController*>(vc);
              // The record query replaces the withdrawal screens and is pictured when it appears.
-             when(done, [done] { return !done->summary().valueLabel->text().isEmpty(); }, [done] {
+             pos::whenReady(done, [done] { return !done->summary().valueLabel->text().isEmpty(); }, [done] {
                  pos::Walkthrough::snapshot();
                  pos::tap(done->submitButton());
              });
