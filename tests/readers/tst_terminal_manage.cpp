@@ -423,9 +423,10 @@ void TstTerminalManage::failed_set_up_names_the_reader()
         bind(str(kB.serial), QStringLiteral("二号机"));
     }
     QPointer<TerminalManageViewController> screen = open();
-    QVERIFY(waitListed(screen, 2));
-    const QString bRow = rowTexts(screen).filter(QStringLiteral("ZMPOS: ZT-M60-313234|")).value(0);
+    QString bRow;
     if (failure != QLatin1String("automatic")) {
+        QVERIFY(waitListed(screen, 2));
+        bRow = rowTexts(screen).filter(QStringLiteral("ZMPOS: ZT-M60-313234|")).value(0);
         pos::tap(screen->cells().at(rowTexts(screen).indexOf(bRow)));
         if (failure == QLatin1String("binding")) {
             QTRY_VERIFY(box());
@@ -443,6 +444,10 @@ void TstTerminalManage::failed_set_up_names_the_reader()
                                   qPrintable(box() ? box()->message() : QStringLiteral("no box")), 30000);
         QCOMPARE(box()->titleString(), QStringLiteral("温馨提示"));
         QCOMPARE(box()->ok(), QStringLiteral("确定"));
+        // The reader connects as soon as it is listed, before the other may be:
+        // its row is read once the search lists it again.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(bRow = rowTexts(screen).filter(QStringLiteral("ZMPOS: ZT-M60-313234|")).value(0)).isEmpty(), 15000);
     }
     QCOMPARE(m_finished, 0);
     QVERIFY(!screen->connecting());
