@@ -18,28 +18,35 @@ const QString kDemoMobile = QStringLiteral("13800000000");
 const QString kDemoPassword = QStringLiteral("pass1234");
 } // namespace
 
+void startFirstLaunch()
+{
+    useScratchSettings(true);
+    auto& s = pos::Settings::shared();
+    s.remove(QStringLiteral("mobile"));
+    s.remove(QStringLiteral("isRememberPassword"));
+    AppDelegate::shared()->application();
+}
+
+std::function<void(ViewController*)> logInAs(const QString& mobile, const QString& password)
+{
+    return [mobile, password](ViewController* vc) {
+        auto* screen = static_cast<LoginController*>(vc);
+        pos::retypeText(screen->userIdField(), mobile);
+        pos::retypeText(screen->userPassField(), password);
+        pos::tap(screen->loginButton());
+    };
+}
+
 void registerLoginWalkthrough()
 {
     pos::Scenario login;
     login.name = QStringLiteral("login");
     login.description = QStringLiteral("first launch through the guide, log in as the demo merchant %1 (update check, login request), reach the home").arg(kDemoMobile);
     login.length = 4;
-    login.setup = [] {
-        useScratchSettings(true);
-        auto& s = pos::Settings::shared();
-        s.remove(QStringLiteral("mobile"));
-        s.remove(QStringLiteral("isRememberPassword"));
-        AppDelegate::shared()->application();
-    };
+    login.setup = startFirstLaunch;
     login.steps = {
         {QStringLiteral("GuideViewController"), walkThroughGuide},
-        {QStringLiteral("LoginController"),
-         [](ViewController* vc) {
-             auto* screen = static_cast<LoginController*>(vc);
-             pos::retypeText(screen->userIdField(), kDemoMobile);
-             pos::retypeText(screen->userPassField(), kDemoPassword);
-             pos::tap(screen->loginButton());
-         }},
+        {QStringLiteral("LoginController"), logInAs(kDemoMobile, kDemoPassword)},
         {QStringLiteral("FirstSheetViewController"), nullptr},
     };
     pos::Walkthrough::add(login);

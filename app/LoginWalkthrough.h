@@ -1,5 +1,16 @@
 #pragma once
+#include <QString>
+#include <functional>
+
+class ViewController;
+
 namespace app {
 // The walkthrough "login": launch, log in as the demo merchant, reach the home.
 void registerLoginWalkthrough();
+
+// Shared by the walkthroughs that start as a first launch: scratch settings
+// with no remembered merchant, then the app starts.
+void startFirstLaunch();
+// The login screen's step: types the merchant's mobile and password and logs in.
+std::function<void(ViewController*)> logInAs(const QString& mobile, const QString& password);
 } // namespace app

@@ -6,6 +6,7 @@
 #include "Gestures.h"
 #include "ImagePickerController.h"
 #include "LoginController.h"
+#include "LoginWalkthrough.h"
 #include "PlaceholderViewController.h"
 #include "PopupViewController.h"
 #include "RegisterPhaseTwoViewController.h"
@@ -76,22 +77,10 @@ void registerWalkthrough()
                                    "branch and region, photograph every slot as an individual and an enterprise, 下一步")
                         .arg(kDemoMobile);
     s.length = 9;
-    s.setup = [] {
-        app::useScratchSettings(true);
-        auto& settings = pos::Settings::shared();
-        settings.remove(QStringLiteral("mobile"));
-        settings.remove(QStringLiteral("isRememberPassword"));
-        AppDelegate::shared()->application();
-    };
+    s.setup = app::startFirstLaunch;
     s.steps = {
         {QStringLiteral("GuideViewController"), app::walkThroughGuide},
-        {QStringLiteral("LoginController"),
-         [](ViewController* vc) {
-             auto* login = static_cast<LoginController*>(vc);
-             pos::retypeText(login->userIdField(), kDemoMobile);
-             pos::retypeText(login->userPassField(), kDemoPassword);
-             pos::tap(login->loginButton());
-         }},
+        {QStringLiteral("LoginController"), app::logInAs(kDemoMobile, kDemoPassword)},
         // The agreement, or its stand-in until the agreement screen is in the build.
         {QStringLiteral("InterviewTwoViewController|PlaceholderViewController"),
          [](ViewController* vc) {

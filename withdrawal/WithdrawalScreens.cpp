@@ -7,6 +7,7 @@
 #include "FirstSheetViewController.h"
 #include "Gestures.h"
 #include "LoginController.h"
+#include "LoginWalkthrough.h"
 #include "MyAccountView.h"
 #include "ScreenRegistry.h"
 #include "Settings.h"
@@ -71,22 +72,10 @@ void registerWalkthrough()
                                    "with the quoted fee, submit, open the withdrawal query")
                         .arg(kDemoMobile);
     s.length = 7;
-    s.setup = [] {
-        app::useScratchSettings(true);
-        auto& settings = pos::Settings::shared();
-        settings.remove(QStringLiteral("mobile"));
-        settings.remove(QStringLiteral("isRememberPassword"));
-        AppDelegate::shared()->application();
-    };
+    s.setup = app::startFirstLaunch;
     s.steps = {
         {QStringLiteral("GuideViewController"), app::walkThroughGuide},
-        {QStringLiteral("LoginController"),
-         [](ViewController* vc) {
-             auto* login = static_cast<LoginController*>(vc);
-             pos::retypeText(login->userIdField(), kDemoMobile);
-             pos::retypeText(login->userPassField(), kDemoPassword);
-             pos::tap(login->loginButton());
-         }},
+        {QStringLiteral("LoginController"), app::logInAs(kDemoMobile, kDemoPassword)},
         {QStringLiteral("FirstSheetViewController"),
          [](ViewController* vc) {
              auto* home = static_cast<FirstSheetViewController*>(vc);
