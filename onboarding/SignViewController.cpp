@@ -147,8 +147,12 @@ void SignViewController::viewWillAppear(bool)
 
 void SignViewController::viewDidDisappear(bool)
 {
-    // Gone (closed with its navigation controller): the countdown ends with it.
-    stopTimer();
+    // Closed (its navigation controller no longer presented): the countdown
+    // ends with it. Under a covering screen it goes on.
+    ViewController* shown = navigationController() ? static_cast<ViewController*>(navigationController()) : this;
+    ViewController* presenter = shown->presentingViewController();
+    if (!presenter || presenter->presentedViewController() != shown)
+        stopTimer();
 }
 
 void SignViewController::createUI()
