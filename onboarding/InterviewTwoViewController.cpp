@@ -89,7 +89,11 @@ void InterviewTwoViewController::setUI()
     m_webView->setObjectName(QStringLiteral("agreementPage"));
     m_webView->setOpenLinks(false);
     m_webView->setFrameShape(QFrame::NoFrame);
-    m_webView->setStyleSheet(QStringLiteral("QTextBrowser{background:white;padding:6px 10px}"));
+    m_webView->setStyleSheet(QStringLiteral("QTextBrowser{background:white;padding:6px 10px}"
+                                            "QScrollBar:vertical{width:5px;background:transparent;margin:2px 0}"
+                                            "QScrollBar::handle:vertical{background:rgba(0,0,0,70);border-radius:2px;min-height:30px}"
+                                            "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0}"
+                                            "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent}"));
     m_webView->setGeometry(0, top, v->width(), S.height() - 184);
     connect(m_webView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrollViewDidScroll(); });
     // A page that grows or shrinks while laid out is measured again.
