@@ -94,9 +94,10 @@ private slots:
     }
     void cleanup()
     {
-        QTest::qWait(50);
         stack.close();
-        QCOMPARE(ZUIAction::hudCount(), 0);
+        // A request still in flight hides its indicator when its reply comes,
+        // whatever screen is left; an unmatched show never reaches zero.
+        QTRY_COMPARE_WITH_TIMEOUT(ZUIAction::hudCount(), 0, 10000);
     }
 
     void tab_shows_summary_and_first_page()
