@@ -1,5 +1,7 @@
 #include "TabShellWalkthrough.h"
+#include "AppDelegate.h"
 #include "AppSetup.h"
+#include "PopupViewController.h"
 #include "Gestures.h"
 #include "LoginViewController.h"
 #include "MyViewController.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace app {
 
@@ -22,21 +25,32 @@ namespace {
 const QString kMobile = QStringLiteral("13900000000");
 const QString kPassword = QStringLiteral("pass1234");
 
-// Taps the tab with that title in the shell around `screen`.
-void tapTab(ViewController* screen, const QString& title)
+// Taps the tab with that title in the shell the login presented.
+void tapTab(const QString& title)
 {
-    for (ViewController* p = screen; p; p = p->parentViewController())
-        if (auto* tabs = qobject_cast<TabBarController*>(p)) {
-            for (TabBarButton* b : tabs->tabBar()->buttons())
-                if (b->text() == title)
-                    pos::tap(b);
-            return;
-        }
+    auto* tabs = qobject_cast<TabBarController*>(AppDelegate::shared()->zTabBarController());
+    if (!tabs)
+        return;
+    for (TabBarButton* b : tabs->tabBar()->buttons())
+        if (b->text() == title)
+            pos::tap(b);
 }
 
+// A box over the tab is closed first.
 std::function<void(ViewController*)> tapTabStep(const QString& title)
 {
-    return [title](ViewController* vc) { tapTab(vc, title); };
+    return [title](ViewController* vc) {
+        if (qobject_cast<PopupViewController*>(vc)) {
+            pos::tap(pos::findButton(vc->view(), QStringLiteral("确定")));
+            // The tab's own picture, without the box, then on.
+            QTimer::singleShot(300, [title] {
+                pos::Walkthrough::snapshot();
+                tapTab(title);
+            });
+            return;
+        }
+        tapTab(title);
+    };
 }
 } // namespace
 
@@ -64,7 +78,9 @@ void registerTabShellWalkthrough()
              pos::retypeText(login->passwordTextField(), kPassword);
              pos::tap(login->loginButton());
          }},
-        {QStringLiteral("ZCalculatorController|PlaceholderViewController"), tapTabStep(QStringLiteral("提现"))},
+        // The amount screen may say that the merchant's review state is not
+        // approved (this login does not carry it): the box is closed first.
+        {QStringLiteral("PopupViewController|ZCalculatorController|PlaceholderViewController"), tapTabStep(QStringLiteral("提现"))},
         {QStringLiteral("WithDrawViewController|PlaceholderViewController"), tapTabStep(QStringLiteral("我"))},
         {QStringLiteral("MyViewController"),
          [](ViewController* vc) {
@@ -76,7 +92,7 @@ void registerTabShellWalkthrough()
                  [account, zero] { return account->availableView()->contentLabel()->text() != zero; },
                  [account] {
                      pos::Walkthrough::snapshot();
-                     tapTab(account, QStringLiteral("更多"));
+                     tapTab(QStringLiteral("更多"));
                  });
          }},
         {QStringLiteral("SettingsViewController|PlaceholderViewController"), nullptr},
