@@ -376,6 +376,25 @@ private slots:
         QCOMPARE(ZUIAction::hudCount(), 0);
     }
 
+    void updateLinkAndHotline()
+    {
+        // The update box's button opens the version file's https address.
+        site()->setVersion(QStringLiteral("9.0.0"), QStringLiteral("https://localhost/appdownload/pos.ipa"));
+        attempt(QStringLiteral("13900000000"), QStringLiteral("pass1234"));
+        QCOMPARE(hostedAlertText(), QStringLiteral("检测到新版本,请进行更新"));
+        auto* alert = qobject_cast<ZAlertController*>(window->topPresentedViewController());
+        pos::tap(alert->buttonAtIndex(0));
+        QTRY_VERIFY(pos::SystemServices::openedUrls().contains(QStringLiteral("https://localhost/appdownload/pos.ipa")));
+        QTRY_VERIFY(!qobject_cast<ZAlertController*>(window->topPresentedViewController()));
+        // The hotline asks first; "确定" dials.
+        pos::tap(login()->serviceButton());
+        QCOMPARE(hostedAlertText(), QStringLiteral("是否拨打客服电话") + pos::Settings::shared().hotlineDisplay());
+        alert = qobject_cast<ZAlertController*>(window->topPresentedViewController());
+        QCOMPARE(alert->actions().size(), 2);
+        pos::tap(alert->buttonAtIndex(1));
+        QTRY_VERIFY(pos::SystemServices::openedUrls().contains(QStringLiteral("tel://") + pos::Settings::shared().hotlineDigits()));
+    }
+
     void noLoginReplyShowsConnectionFailure()
     {
         sim::HttpScript reset;
