@@ -6,6 +6,7 @@
 #include "LoginWalkthrough.h"
 #include "PagingScrollView.h"
 #include "Settings.h"
+#include "TabShellWalkthrough.h"
 #include "Walkthrough.h"
 #include "Window.h"
 
@@ -94,6 +95,7 @@ void registerAppCore()
     };
     pos::Walkthrough::add(launch);
     registerLoginWalkthrough();
+    registerTabShellWalkthrough();
 }
 
 } // namespace app

@@ -43,3 +43,19 @@ public:
     virtual ~ReaderConnectScreen() = default;
     virtual void setDidFinishConnectHandler(std::function<void()> handler) = 0;
 };
+
+// The face-sign registration wizard ("InterviewViewController"): starts a new
+// registration record for the mobile number.
+class RegistrationWizardScreen {
+public:
+    virtual ~RegistrationWizardScreen() = default;
+    virtual void setRegisterTel(const QString& tel) = 0;
+};
+
+// The collections query ("CollectionQueryViewController"): "collectionQuery"
+// for the history of collections, "immediatelyQuery" for same-day credits.
+class CollectionQueryScreen {
+public:
+    virtual ~CollectionQueryScreen() = default;
+    virtual void setFromDirection(const QString& direction) = 0;
+};

@@ -1,5 +1,6 @@
 // The app: wires the libraries and starts the application delegate, or runs a walkthrough.
 #include "AppDelegate.h"
+#include "AlertDelegate.h"
 #include "AppSetup.h"
 #include "Clock.h"
 #include "DefaultMessage.h"
@@ -18,6 +19,7 @@
 #include "Walkthrough.h"
 #include "WithdrawalScreens.h"
 #include "ZAlertView.h"
+#include "ZAppInitializer.h"
 #include "ZUIAction.h"
 
 #include <QApplication>
@@ -69,6 +71,7 @@ void wireLayers()
             }
         });
     });
+    ZAppInitializer::setDialogDelegateObtainer([] { AlertDelegate::sharedInstance(); });
     FirstSheetViewController::setDisconnectSwiper([] { JNSwiperService::sharedInstance()->disConnectSwiper(); });
 }
 } // namespace

@@ -100,6 +100,7 @@ protected:
     // Containers lay children out with this.
     void setParentViewController(ViewController* parent) { m_parentVC = parent; }
     friend class NavigationController;
+    friend class TabBarController;
     friend class Window;
 
 private:

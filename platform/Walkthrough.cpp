@@ -1,5 +1,6 @@
 #include "Walkthrough.h"
 #include "NavigationController.h"
+#include "TabBarController.h"
 #include "ViewController.h"
 #include "Window.h"
 
@@ -115,7 +116,8 @@ public:
         if (!m_shotsDir.isEmpty())
             QDir().mkpath(m_shotsDir);
         ViewController::setAppearanceObserver([this](ViewController* vc) {
-            if (qobject_cast<NavigationController*>(vc))
+            // Containers: their visible screen gets its own picture.
+            if (qobject_cast<NavigationController*>(vc) || qobject_cast<TabBarController*>(vc))
                 return;
             QPointer<ViewController> p(vc);
             // Let the screen lay itself out before the picture is taken.

@@ -1,6 +1,7 @@
 #include "Window.h"
 #include "Clock.h"
 #include "NavigationController.h"
+#include "TabBarController.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -119,8 +120,12 @@ ViewController* Window::topPresentedViewController() const
 ViewController* Window::topVisibleViewController() const
 {
     ViewController* v = topPresentedViewController();
-    while (auto* nav = qobject_cast<NavigationController*>(v)) {
-        ViewController* top = nav->topViewController();
+    for (;;) {
+        ViewController* top = nullptr;
+        if (auto* nav = qobject_cast<NavigationController*>(v))
+            top = nav->topViewController();
+        else if (auto* tabs = qobject_cast<TabBarController*>(v))
+            top = tabs->selectedViewController(); // the selected tab's screen
         if (!top)
             break;
         v = top;

@@ -6,6 +6,7 @@
 #include "BackendTerminals.h"
 #include "BackendCollections.h"
 #include "BackendSms.h"
+#include "BackendTabShell.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -24,6 +25,7 @@ BackendPeer::BackendPeer(QObject* parent)
     addOnboardingOperations(*this);
     addCollectionOperations(*this);
     addSmsReceiptOperation(*this);
+    addTabShellOperations(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)

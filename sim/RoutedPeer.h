@@ -15,6 +15,8 @@ public:
 
     void addRoute(const QString& route, Handler handler) { m_routes.insert(route, std::move(handler)); }
     bool hasRoute(const QString& route) const { return m_routes.contains(route); }
+    // The handler of a route (empty when none), to wrap it.
+    Handler routeHandler(const QString& route) const { return m_routes.value(route); }
     static QString routeOf(const HttpRequest& request);
 
 protected:
