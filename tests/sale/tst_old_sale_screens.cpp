@@ -193,18 +193,20 @@ private slots:
 
     // ---- earlier result screens ----------------------------------------------------
 
-    void result_list_has_one_row_more_than_its_data_data()
+    void result_list_has_a_final_row_after_its_rows_data()
     {
         QTest::addColumn<int>("rows");
         QTest::newRow("empty: only the final row") << 0;
         QTest::newRow("three rows") << 3;
     }
-    void result_list_has_one_row_more_than_its_data()
+    void result_list_has_a_final_row_after_its_rows()
     {
         QFETCH(int, rows);
         QList<QStringList> data;
         for (int i = 0; i < rows; ++i)
-            data << QStringList{QStringLiteral("标签%1").arg(i), QStringLiteral("值%1").arg(i)};
+            data << QStringList{QStringList{QStringLiteral("商户名称"), QStringLiteral("卡号"), QStringLiteral("交易金额")}.value(i),
+                                QStringList{QStringLiteral("维塔便利店"), QStringLiteral("622202*****0123"),
+                                            QStringLiteral("￥20.58")}.value(i)};
         auto* s = new ResultController;
         s->setDataList(data);
         s->setSuccess(rows > 0);
@@ -216,11 +218,12 @@ private slots:
         QCOMPARE(s->tableView()->cellForRowAt(rows), s->lastCell());
         QCOMPARE(s->amountLabel()->text(), QStringLiteral("￥20.58"));
         if (rows > 0) {
+            fx->saveSnapshot(QStringLiteral("old_result_list"));
             QCOMPARE(s->heightForRow(0), ResultCell::kHeight);
             auto* first = qobject_cast<ResultCell*>(s->tableView()->cellForRowAt(0));
             QVERIFY(first);
-            QCOMPARE(first->leftLabel()->text(), QStringLiteral("标签0:"));
-            QCOMPARE(first->rightLabel()->text(), QStringLiteral("值0"));
+            QCOMPARE(first->leftLabel()->text(), QStringLiteral("商户名称:"));
+            QCOMPARE(first->rightLabel()->text(), QStringLiteral("维塔便利店"));
         }
         s->submitButton()->click();
         auto* done = qobject_cast<ResultOfSwipingViewController*>(fx->nav->topViewController());
@@ -287,6 +290,14 @@ private slots:
     }
 
     // ---- trade type choice ---------------------------------------------------------
+
+    void pay_screen_is_empty()
+    {
+        auto* s = show(new PayViewController);
+        QVERIFY(!s->shouldAutorotate());
+        QVERIFY(s->view()->findChildren<QWidget*>().isEmpty());
+        fx->saveSnapshot(QStringLiteral("old_pay"));
+    }
 
     void trade_choice_shows_the_amount_from_integer_cents()
     {
