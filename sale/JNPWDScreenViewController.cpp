@@ -182,7 +182,7 @@ void JNPWDScreenViewController::inputView(QWidget*, const QString& key)
         return;
     if (m_length >= kMaxLength)
         return;
-    m_text[std::size_t(m_length++)] = char(key.at(0).unicode());
+    m_text[std::size_t(m_length++)] = std::uint8_t(key.at(0).unicode());
     reloadPwdHoldImageView();
 }
 
@@ -213,7 +213,7 @@ void JNPWDScreenViewController::responseOKButtonWithInputView(QWidget*)
 
 QString JNPWDScreenViewController::takeText()
 {
-    QString text = QString::fromLatin1(m_text.data(), m_length);
+    QString text = QString::fromLatin1(reinterpret_cast<const char*>(m_text.data()), m_length);
     wipe();
     // The amount stays on show; a PIN leaves nothing behind.
     if (!m_forAmount)

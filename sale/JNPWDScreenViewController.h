@@ -9,7 +9,7 @@
 #include "ViewController.h"
 
 #include <QList>
-#include <array>
+#include <SecureBuffer.h>
 
 class QLabel;
 class QLineEdit;
@@ -85,7 +85,7 @@ private:
     JNPWDScreenDelegate* m_delegate = nullptr;
     bool m_over = false;
     // The working value of both modes: digits only, never in a lasting string.
-    std::array<char, kMaxLength> m_text{};
+    pos::SecureBuffer m_text{std::size_t(kMaxLength)};
     int m_length = 0;
 
     VPOSNumberKeyBoardView* m_keyboard = nullptr;

@@ -29,7 +29,6 @@ QLabel* line(QWidget* parent, const QString& name, int y, int w)
 MyKeybordViewController::MyKeybordViewController(QObject* parent)
     : ViewController(parent)
 {
-    m_password.reserve(32);
 }
 
 MyKeybordViewController::~MyKeybordViewController()
@@ -123,7 +122,7 @@ void MyKeybordViewController::createUI()
     m_scrollView->setWidget(content);
 
     setButtonLayer();
-    m_password.clear();
+    wipe();
     setButtonTitle();
     m_amountLabel->setText(amountText(m_amount));
     m_merchantNameLabel->setText(QStringLiteral("商户名称: %1").arg(DefaultMessage::shareDefaultMessage()->scompany()));
@@ -158,7 +157,7 @@ void MyKeybordViewController::setButtonTitle()
 
 void MyKeybordViewController::showMasked()
 {
-    m_passwordTextfield->setText(QString(int(m_password.size()), QChar(0x25CF)));
+    m_passwordTextfield->setText(QString(m_length, QChar(0x25CF)));
 }
 
 void MyKeybordViewController::numberButtonAction(QPushButton* button)
@@ -168,17 +167,18 @@ void MyKeybordViewController::numberButtonAction(QPushButton* button)
     const QString t = button->text();
     if (t.size() != 1 || !t.at(0).isDigit())
         return;
-    // No length limit here; OK refuses anything but six.
-    m_password.push_back(char(t.at(0).unicode()));
+    // No length check here; OK refuses anything but six.
+    if (m_length >= kMaxTyped)
+        return;
+    m_password[std::size_t(m_length++)] = std::uint8_t(t.at(0).unicode());
     showMasked();
 }
 
 void MyKeybordViewController::deleteButtonAction()
 {
-    if (m_handedOver || m_password.empty())
+    if (m_handedOver || m_length == 0)
         return;
-    m_password.back() = 0;
-    m_password.pop_back();
+    m_password[std::size_t(--m_length)] = 0;
     showMasked();
 }
 
@@ -186,18 +186,18 @@ void MyKeybordViewController::okButtonAction()
 {
     if (m_handedOver)
         return;
-    if (m_password.empty()) {
+    if (m_length == 0) {
         ZUIAction::showAlertWithTitle(QStringLiteral("提示"), QStringLiteral("请正确输入密码"), QStringLiteral("确定"),
                                       QString());
         return;
     }
-    if (m_password.size() != std::size_t(kPinLength)) {
+    if (m_length != kPinLength) {
         ZUIAction::showAlertWithTitle(QStringLiteral("提示"), QStringLiteral("请正确输入六位密码"), QStringLiteral("确定"),
                                       QString());
         return;
     }
     m_handedOver = true;
-    QString digits = QString::fromLatin1(m_password.data(), kPinLength);
+    QString digits = QString::fromLatin1(reinterpret_cast<const char*>(m_password.data()), kPinLength);
     wipe();
     showMasked();
     // No touch reaches the application while the owner takes the PIN over; the
@@ -260,7 +260,6 @@ void MyKeybordViewController::endTouchBlock()
 
 void MyKeybordViewController::wipe()
 {
-    if (!m_password.empty())
-        pos::secureWipe(m_password.data(), m_password.size());
-    m_password.clear();
+    pos::secureWipe(m_password.data(), m_password.size());
+    m_length = 0;
 }

@@ -11,7 +11,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
-#include <vector>
+#include <SecureBuffer.h>
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +24,8 @@ class MyKeybordViewController : public ViewController {
 public:
     static inline const QString kCancel = QStringLiteral("cancel");
     static constexpr int kPinLength = 6;
+    // More can be typed than OK accepts, up to this many (kept in a wiped buffer).
+    static constexpr int kMaxTyped = 32;
 
     explicit MyKeybordViewController(QObject* parent = nullptr);
     ~MyKeybordViewController() override;
@@ -54,7 +56,7 @@ public:
     QLabel* merchantNameLabel() const { return m_merchantNameLabel; }
     QLabel* cardNumberLabel() const { return m_cardNumberLabel; }
     QLineEdit* passwordTextfield() const { return m_passwordTextfield; }
-    int enteredLength() const { return int(m_password.size()); }
+    int enteredLength() const { return m_length; }
 
     bool shouldAutorotate() const override { return false; }
     Orientation supportedInterfaceOrientations() const override { return Orientation::Portrait; }
@@ -77,8 +79,10 @@ private:
     QString m_amount;
     QString m_cardNumber;
     QStringList m_titleArray;
-    // passwordString: the digits typed so far, wiped on every change of owner.
-    std::vector<char> m_password;
+    // passwordString: the digits typed so far, in a buffer that is wiped when
+    // handed over, cancelled or the screen goes.
+    pos::SecureBuffer m_password{std::size_t(kMaxTyped)};
+    int m_length = 0;
     bool m_handedOver = false;
     bool m_blockingTouches = false;
     ServeForVCOfTextfield* m_serve = nullptr;
