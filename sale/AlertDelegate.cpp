@@ -150,6 +150,11 @@ void AlertDelegate::showAlertMsg(const QString& message)
     showAlert(makeAlert(QStringLiteral("提示"), message, QStringLiteral("确定"), {}, true));
 }
 
+void AlertDelegate::showNotice(const QString& message)
+{
+    showAlert(makeAlert(QStringLiteral("提示"), message, QStringLiteral("确定"), {}, false));
+}
+
 void AlertDelegate::notifySwipe(QObject*)
 {
     auto* nav = AppDelegate::shared()->zNaviController();

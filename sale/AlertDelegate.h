@@ -43,6 +43,10 @@ public:
     void hideSwipe() override;
     void showWaiting(const QString& message) override;
     void showAlertMsg(const QString& message) override;
+    // A one-button notice ("提示", "确定") in place of the current one, whose
+    // button only closes it: the step machine runs on (an input refused on a
+    // PIN or amount screen leaves that entry open).
+    void showNotice(const QString& message);
     ZAlertView* currentAlert() const { return m_currentAlert; }
 
     // Calls of the step machine.

@@ -8,13 +8,13 @@
 #include "PopupAction.h"
 #include "SaleArtwork.h"
 #include "SecureBuffer.h"
+#include "SecureShuffle.h"
 #include "TitleBarView.h"
 #include "ZUIAction.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScrollArea>
 
 namespace {
@@ -229,14 +229,8 @@ void PasswordInputViewController::buildKeypad()
 
 void PasswordInputViewController::shuffleDigits()
 {
-    // Fisher-Yates over the ten digits with the system's cryptographically secure
-    // generator; bounded() draws without modulo bias.
-    QList<int> remaining{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    m_keyboardValues.clear();
-    for (int n = 10; n >= 1; --n) {
-        const int j = int(QRandomGenerator::system()->bounded(quint32(n)));
-        m_keyboardValues << remaining.takeAt(j);
-    }
+    // The digits 0-9 in the order of the PIN pads' one secure shuffle.
+    m_keyboardValues = sale::securePermutation(10);
     for (int tag = 0; tag < m_keyboardsArr.size(); ++tag) {
         if (tag <= 8)
             m_keyboardsArr[tag]->setText(QString::number(m_keyboardValues[tag]));

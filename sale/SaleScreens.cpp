@@ -34,6 +34,7 @@
 #include "UploadCardImageViewController.h"
 #include "UploadImageMgr.h"
 #include "SaleWalkthrough.h"
+#include "OldSaleScreens.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -329,6 +330,7 @@ void registerSaleScreens()
     joinReaderLayer();
     registerWalkthrough();
     registerSaleWalkthrough();
+    registerOldSaleScreens();
 }
 
 } // namespace sale

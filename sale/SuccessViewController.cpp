@@ -1,4 +1,5 @@
 #include "SuccessViewController.h"
+#include "ResultController.h"
 #include "DefaultMessage.h"
 #include "MobileMsgMgr.h"
 #include "NavigationController.h"
@@ -294,4 +295,16 @@ void SuccessViewController::finishInput()
 {
     if (auto* field = phoneField())
         field->clearFocus();
+}
+
+void SuccessViewController::buttonAction()
+{
+    auto* nav = navigationController();
+    if (!nav)
+        return;
+    auto* next = new ResultOfSwipingViewController;
+    next->navigationItem().hidesBackButton = true;
+    next->setAmount(m_amount);
+    next->setDataArray(m_dataList);
+    nav->pushViewController(next, true);
 }

@@ -89,6 +89,8 @@ public:
     void pressSendMsgButton();
     void pressDonotSendMsgButton();
     void pressLiCaiButton();
+    // The earlier completion page for this receipt (no control sends it).
+    void buttonAction();
     void finishInput();
 
     QList<SuccessTableViewCell*> rowCells() const { return m_rowCells; }

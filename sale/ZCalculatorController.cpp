@@ -225,6 +225,12 @@ void ZCalculatorController::refreshDisplay()
         m_amountTextField->setText(displayText(amountValue()));
 }
 
+void ZCalculatorController::clearAmount()
+{
+    m_amountBuilder.clear();
+    refreshDisplay();
+}
+
 void ZCalculatorController::buttonAction(int tag)
 {
     const int displayLength = m_amountTextField ? int(m_amountTextField->text().size()) : 0;

@@ -37,6 +37,8 @@ public:
     void buttonAction(int tag);
     void sendAmount(const QString& cents, const QString& displayText);
     void loadData();
+    // Back to no amount: the keyed digits and the display ("￥0.00").
+    void clearAmount();
     void rightButtonTouchEvent() override;
     void connectBluetooth();
     // The reader went away: the title-bar button reads `title` in white.

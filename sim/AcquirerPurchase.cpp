@@ -88,7 +88,7 @@ std::optional<PurchaseDesk::Decision> PurchaseDesk::answer(const IsoMessage& req
         r.authCode = QStringLiteral("%1").arg(100000 + m_reference);
         fields.insert(38, r.authCode);
         if (r.processingCode == QLatin1String("310000"))
-            fields.insert(54, QStringLiteral("1002156C000000123456"));
+            fields.insert(54, m_balances.field54(r.pan));
     }
     fields.insert(39, r.responseCode);
     fields.insert(60, QStringLiteral("22") + r.batch + QStringLiteral("000"));

@@ -8,6 +8,7 @@
 // connection stays open). A bad MAC answers "A0", a PIN block that does not
 // decrypt for the card (or a wrong PIN for a card with a known PIN) "55", a
 // track 2 whose card number differs from field 2 "14".
+#include "AcquirerBalance.h"
 #include "IsoFrame.h"
 
 #include <QByteArray>
@@ -58,12 +59,15 @@ public:
     bool wasApproved(const QString& batch, const QString& trace, const QString& terminalId,
                      const QString& merchantId) const;
     void clear() { m_records.clear(); }
+    // What balance inquiries are answered with.
+    BalanceBook& balances() { return m_balances; }
 
 private:
     QString m_issuedKeys;
     QMap<QString, QString> m_pins;
     QList<PurchaseRecord> m_records;
     int m_reference = 0;
+    BalanceBook m_balances;
 };
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "PurchaseProcess.h"
 
+#include "AdditionalAmounts.h"
 #include "ErrMsgMgr.h"
 #include "LYTConfig.h"
 #include "TcpSender.h"
@@ -38,6 +39,7 @@ PurchaseProcess::CardReadFactory& cardReadFactory()
 const QString kFailTitle = QStringLiteral("交易失败");
 const QString kLocationFailed = QStringLiteral("定位失败, 请确认定位设置是否打开");
 const QString kSettingsUrl = QStringLiteral("app-settings:");
+const QString kNoBalanceText = QStringLiteral("余额信息无法识别");
 
 QString jsonText(const QJsonObject& o, const QString& key)
 {
@@ -636,10 +638,19 @@ void PurchaseProcess::receiveResponse(const QByteArray& answer)
     const QString code = read.value(39);
     if (code == QLatin1String("00")) {
         if (isBalanceInquiry()) {
-            const QString f54 = read.value(54);
-            m_balance = f54.right(12);
-            if (SaleUi::shared().pushBalance)
-                SaleUi::shared().pushBalance(read.value(2), JNSwiperUtil::formatMoney(m_balance, true));
+            // The balance with its sign and currency; a field too short or
+            // malformed to hold one is a failed inquiry, never a made-up amount.
+            const auto balance = additional_amounts::balance(read.value(54));
+            if (balance) {
+                m_balance = balance->digits;
+                if (SaleUi::shared().pushBalance)
+                    SaleUi::shared().pushBalance(read.value(2), additional_amounts::display(*balance));
+            } else {
+                qCInfo(lcTransaction) << "balance inquiry: field 54 holds no readable balance, length"
+                                      << read.value(54).size();
+                m_balance.clear();
+                pushFailureRows(createResultListForFailedByList(FieldList(), QString(), kNoBalanceText));
+            }
         } else {
             m_dataArray = fields;
             payOver(fields, true);

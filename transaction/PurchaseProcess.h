@@ -103,6 +103,8 @@ public:
     int numberOfSavePicture() const { return m_numberOfSavePicture; }
     void setNumberOfSavePicture(int n) { m_numberOfSavePicture = n; }
     bool gpsIsSuccess() const { return m_gpsIsSuccess; }
+    // The 12 amount digits of the answered balance (its sign and currency are
+    // in what the balance screen shows); empty when none could be read.
     const QString& balance() const { return m_balance; }
     const SwipeInfoPtr& swipeInfo() const { return m_swipeInfo; }
     void setSwipeInfo(const SwipeInfoPtr& info) { m_swipeInfo = info; }

@@ -83,8 +83,13 @@ void SignProcess::start()
         }
         self->didReceiveData(result->value().toByteArray());
     }, this);
-    m_sender->setIp(config ? config->hostIp() : QString());
-    m_sender->setPort(config ? config->hostPort() : QString());
+    if (config && m_hostType) {
+        m_sender->setIp(*m_hostType == 1 ? config->t1IP() : config->t0IP());
+        m_sender->setPort(*m_hostType == 1 ? config->t1Port() : config->t0Port());
+    } else {
+        m_sender->setIp(config ? config->hostIp() : QString());
+        m_sender->setPort(config ? config->hostPort() : QString());
+    }
     m_sender->begin();
 }
 
@@ -129,6 +134,11 @@ void SignProcess::keysLoaded(bool ok)
         return;
     }
     LYTConfig::updatePici();
+    if (m_signedIn) {
+        auto signedIn = std::move(m_signedIn);
+        m_signedIn = nullptr;
+        signedIn();
+    }
     if (m_fromDirection == QLatin1String("tradeSelect") || m_fromDirection == QLatin1String("balance")) {
         const QString amount = m_fromDirection == QLatin1String("tradeSelect") ? m_amount : QString();
         if (purchaseStarter())

@@ -17,6 +17,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class JNSwiper;
 class TcpSender;
@@ -48,6 +49,13 @@ public:
 
     static void setPurchaseStarter(PurchaseStarter starter);
 
+    // The host to sign in at: the server type's (1 the T+1 host, any other
+    // value the T+0 host) instead of the stored one. The stored type is left
+    // alone, so a caller can commit it once the sign-in succeeded.
+    void setHostType(int serverType) { m_hostType = serverType; }
+    // Runs once the working keys are loaded, before any continuation.
+    void setSignedIn(std::function<void()> signedIn) { m_signedIn = std::move(signedIn); }
+
     const QString& fromDirection() const { return m_fromDirection; }
     void setFromDirection(const QString& d) { m_fromDirection = d; }
     const QString& amount() const { return m_amount; }
@@ -70,4 +78,6 @@ private:
     JNSwiper* m_swiper = nullptr; // the process-wide reader; never owned
     QPointer<TcpSender> m_sender;
     std::shared_ptr<void> m_purcaseProcess;
+    std::optional<int> m_hostType;
+    std::function<void()> m_signedIn;
 };

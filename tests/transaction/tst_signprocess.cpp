@@ -73,6 +73,8 @@ private slots:
     void outcomes();
     void keys_reach_the_reader_as_data_pin_mac();
     void trade_continuation_starts_a_sale_instead_of_reporting();
+    void host_type_picks_the_host_and_leaves_the_stored_type_data();
+    void host_type_picks_the_host_and_leaves_the_stored_type();
     void two_settings_leave_one_row_of_the_second_record();
     void failed_sign_in_keeps_the_stored_row();
     void no_downloaded_record_fails_at_once();
@@ -263,6 +265,42 @@ void TstSignProcess::trade_continuation_starts_a_sale_instead_of_reporting()
     QCOMPARE(reports, 0);
     QVERIFY(m_toasts.isEmpty());
     SignProcess::setPurchaseStarter(nullptr);
+}
+
+void TstSignProcess::host_type_picks_the_host_and_leaves_the_stored_type_data()
+{
+    QTest::addColumn<int>("hostType");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("T+1 host answers") << 1 << SignProcess::kSuccess;
+    QTest::newRow("T+0 host is not there") << 2 << SignProcess::kFailure;
+}
+
+void TstSignProcess::host_type_picks_the_host_and_leaves_the_stored_type()
+{
+    QFETCH(int, hostType);
+    QFETCH(QString, outcome);
+    // A port nobody listens on for the T+0 host; the stored type points there.
+    quint16 closed = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        closed = probe.serverPort();
+    }
+    auto t = record(QStringLiteral("10000001"), m_host->serverPort(), QStringLiteral("0.60"));
+    t->setT0Port(QString::number(closed));
+    useRecord(t);
+    LYTConfig::setServerType(hostType == 1 ? 2 : 1);
+    const int stored = LYTConfig::getServerType();
+
+    SignProcess p;
+    p.setHostType(hostType);
+    int signedIn = 0;
+    p.setSignedIn([&signedIn] { ++signedIn; });
+    QCOMPARE(signIn(p), outcome);
+    QCOMPARE(signedIn, outcome == SignProcess::kSuccess ? 1 : 0);
+    QCOMPARE(m_host->requests().size(), outcome == SignProcess::kSuccess ? 1 : 0);
+    QCOMPARE(LYTConfig::getServerType(), stored);
+    m_ui.boxes.clear();
 }
 
 void TstSignProcess::two_settings_leave_one_row_of_the_second_record()
