@@ -34,6 +34,7 @@ void registerScreens()
     if (!ScreenRegistry::has(QStringLiteral("SignViewController")))
         ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignatureStandIn; });
     registerWalkthrough();
+    registerReviewScreens();
 }
 
 namespace {

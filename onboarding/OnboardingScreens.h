@@ -4,4 +4,6 @@
 namespace onboarding {
 void registerScreens();
 void registerWalkthrough();
+// The review-result screens, the resubmission and the "resubmit" walkthrough.
+void registerReviewScreens();
 } // namespace onboarding

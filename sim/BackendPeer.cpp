@@ -6,6 +6,7 @@
 #include "BackendTerminals.h"
 #include "BackendCollections.h"
 #include "BackendSms.h"
+#include "BackendReview.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -24,6 +25,7 @@ BackendPeer::BackendPeer(QObject* parent)
     addOnboardingOperations(*this);
     addCollectionOperations(*this);
     addSmsReceiptOperation(*this);
+    addReviewOperations(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)
