@@ -251,7 +251,8 @@ void NowCheckingController::parseData(const QByteArray& body)
         PopupAction::popupWithTitle(QStringLiteral("温馨提示"), QStringLiteral("正在审核中"), QStringLiteral("确定"), QString(), {},
                                     {}, this);
     } else if (status == DefaultMessage::Approved) {
-        const auto t = [&o](const char* key) { return onboarding::text(o, QString::fromLatin1(key)); };
+        // Each value as its text; a number as its digits, a missing or null one empty.
+        const auto t = [&o](const char* key) { return json::unchangedText(o, QString::fromLatin1(key)); };
         dm->setFlag(t("flag"));
         dm->setIdNo(t("idNo"));
         dm->setBankno(t("bankNo"));
@@ -272,7 +273,7 @@ void NowCheckingController::parseData(const QByteArray& body)
         p->setT0minamount(t("t0minamount"));
         pushResult(ScreenRegistry::create(QStringLiteral("PassCheckController")));
     } else if (status == DefaultMessage::Rejected) {
-        dm->setRspMsg(onboarding::text(o, QStringLiteral("rspMsg")));
+        dm->setRspMsg(json::unchangedText(o, QStringLiteral("rspMsg")));
         pushResult(ScreenRegistry::create(QStringLiteral("NotPassCheckingViewController")));
     }
 }

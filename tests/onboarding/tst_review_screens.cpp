@@ -140,8 +140,8 @@ private slots:
                                                  R"("bankNo":"9901011234567890123","shopperType":"1","name":"李云川"})")
                                    << "PassCheckController" << "" << "";
         QTest::newRow("0 as number") << approved
-                                     << QByteArray(R"({"rspCode":"0000","status":0,"flag":0,"idNo":"990101199001010028",)"
-                                                   R"("bankNo":9901011234567890,"shopperType":0,"name":null})")
+                                     << QByteArray(R"({"rspCode":"0000","status":0,"flag":0,"idNo":310101900101123,)"
+                                                   R"("bankNo":"9901011234567890","shopperType":0,"name":null})")
                                      << "PassCheckController" << "" << "";
         QTest::newRow("2 with a reason") << approved
                                          << QByteArray(R"({"rspCode":"0000","rspMsg":"结算卡信息有误","status":"2"})")
@@ -185,6 +185,13 @@ private slots:
             QCOMPARE(next->layer_back(), 2);
             QTRY_VERIFY(next->isAppeared());
             QCOMPARE(dm()->flag(), opens == QLatin1String("PassCheckController") ? QStringLiteral("0") : QStringLiteral("2"));
+            if (QTest::currentDataTag() == QLatin1String("0 as number")) {
+                // Numbers read as their digits; a null is empty text, never "<null>".
+                QCOMPARE(dm()->idNo(), QStringLiteral("310101900101123"));
+                QCOMPARE(dm()->shoppertype(), QStringLiteral("0"));
+                QCOMPARE(dm()->name(), QString());
+                QCOMPARE(static_cast<PassCheckController*>(next)->statusArray().at(2).checkPass, QStringLiteral("310101********3"));
+            }
             return;
         }
         if (boxTitle.isEmpty()) {
@@ -258,7 +265,7 @@ private slots:
         QCOMPARE(got, shown);
     }
 
-    void approved_screen_rows_from_the_login_data()
+    void approved_screen_rows_from_what_the_login_stored()
     {
         dm()->setShoppertype(QStringLiteral("0"));
         dm()->setName(QStringLiteral("张三"));
