@@ -13,7 +13,7 @@
 #include "RegistrationFormViews.h"
 #include "ScreenRegistry.h"
 #include "Settings.h"
-#include "SignatureStandIn.h"
+#include "SignViewController.h"
 #include "SubbranchViewController.h"
 #include "Walkthrough.h"
 
@@ -30,9 +30,7 @@ namespace onboarding {
 void registerScreens()
 {
     ScreenRegistry::registerScreen(QStringLiteral("RegisterPhaseTwoViewController"), [] { return new RegisterPhaseTwoViewController; });
-    // Until the signature screen is in the build, "下一步" ends on its stand-in.
-    if (!ScreenRegistry::has(QStringLiteral("SignViewController")))
-        ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignatureStandIn; });
+    ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignViewController; });
     registerWalkthrough();
     registerReviewScreens();
 }

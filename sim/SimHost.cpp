@@ -6,6 +6,7 @@
 #include "AcquirerPeer.h"
 #include "TmsPeer.h"
 #include "SaleServices.h"
+#include "BackendSubmission.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -59,6 +60,7 @@ void SimHost::addStandardPeers(const QString& fixturesFile)
     addPeer(new TmsPeer(acquirer)); // its records carry the acquirer's actual port
     addRecordsPeers(*this);
     new SaleServices(*peerOf<PicturePeer>(), *peerOf<ReconfirmPeer>(), *acquirer); // owned by the picture peer
+    addSubmissionOperations(*backend, *peerOf<PicturePeer>());
 }
 
 bool SimHost::startAll(const QMap<QString, quint16>& ports)

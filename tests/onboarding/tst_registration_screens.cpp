@@ -19,11 +19,12 @@
 #include "RegistrationFormViews.h"
 #include "Settings.h"
 #include "SignNavController.h"
-#include "SignatureStandIn.h"
+#include "SignViewController.h"
 #include "SimHost.h"
 #include "SubbranchViewController.h"
 #include "TestEnv.h"
 #include "WebPeers.h"
+#include "ZSignView.h"
 #include "Window.h"
 #include "ZUIAction.h"
 
@@ -58,6 +59,15 @@ QString spaced(const QString& digits, const QList<int>& groups, bool leading)
         at += g;
     }
     return out;
+}
+// A stroke across the signature pad.
+void drawOn(SignViewController* sign)
+{
+    QTRY_VERIFY(sign->signatureView());
+    ZSignView* pad = sign->signatureView();
+    pad->touchesBegan({QPointF(40, 40)});
+    pad->touchesMoved({QPointF(120, 80), QPointF(220, 60)});
+    pad->touchesEnded();
 }
 } // namespace
 
@@ -250,8 +260,8 @@ private slots:
         auto* reg = open();
         fill(reg, 12, false);
         reg->nextButtonAction();
-        SignatureStandIn* sign = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (sign = qobject_cast<SignatureStandIn*>(nav->presentedViewController()
+        SignViewController* sign = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (sign = qobject_cast<SignViewController*>(nav->presentedViewController()
                                                   ? static_cast<NavigationController*>(nav->presentedViewController())->topViewController()
                                                   : nullptr)); },
                                 8000));
@@ -273,8 +283,17 @@ private slots:
         QCOMPARE(cardBin()->requestsTo(kCardBinPath).last().queryValue(QStringLiteral("cardNo")), kDebitCard);
         QCOMPARE(QString::fromUtf8(backend()->requestsTo(kMerchantPath).last().body),
                  QStringLiteral("tel=13800000001&sid=990101199001010028&version=2.0.0&type=I"));
-        // Any result but "success" brings the form back as it was.
-        sign->backButton()->click();
+        // A refused record brings the form back as it was.
+        sim::HttpScript refuse;
+        refuse.reply = sim::HttpReply::json(R"({"rspCode":"9999","rspMsg":"refused"})");
+        refuse.times = 1;
+        backend()->script(kMerchantPath, refuse);
+        drawOn(sign);
+        sign->saveButton()->click();
+        auto* refused = box();
+        QVERIFY(refused);
+        QCOMPARE(refused->message(), QStringLiteral("9999|refused"));
+        refused->okButton()->click();
         QTRY_VERIFY(!nav->presentedViewController());
         QCOMPARE(reg->header()->nameTextfield()->text(), QStringLiteral("李云川"));
     }
