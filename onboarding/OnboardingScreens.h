@@ -6,4 +6,5 @@ void registerScreens();
 void registerWalkthrough();
 // The review-result screens, the resubmission and the "resubmit" walkthrough.
 void registerReviewScreens();
+void registerResubmitWalkthrough();
 } // namespace onboarding

@@ -1,5 +1,6 @@
 #include "NoCheckController.h"
 #include "OnboardingScreens.h"
+#include "PatchBoltViewController.h"
 #include "ReviewResultScreens.h"
 #include "ScreenRegistry.h"
 
@@ -12,6 +13,8 @@ void registerReviewScreens()
     ScreenRegistry::registerScreen(QStringLiteral("NotPassCheckingViewController"),
                                    [] { return new NotPassCheckingViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("NoCheckController"), [] { return new NoCheckController; });
+    ScreenRegistry::registerScreen(QStringLiteral("PatchBoltViewController"), [] { return new PatchBoltViewController; });
+    registerResubmitWalkthrough();
 }
 
 } // namespace onboarding
