@@ -73,7 +73,6 @@ void registerResubmitWalkthrough()
                                 pos::whenReady(patch, [patch] { return patch->picker() && patch->picker()->isAppeared(); }, [patch] {
                                     patch->picker()->takePicture();
                                     pos::whenReady(patch, [patch] { return !patch->presentedViewController(); }, [patch] {
-                                        pos::Walkthrough::snapshot();
                                         QScrollBar* bar = patch->collectionView()->verticalScrollBar();
                                         bar->setValue(bar->maximum());
                                         pos::Walkthrough::snapshot();
