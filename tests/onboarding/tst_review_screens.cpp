@@ -7,7 +7,15 @@
 #include "Gestures.h"
 #include "JNSwiper.h"
 #include "JNSwiperService.h"
+#include "BackendSubmission.h"
+#include "ImagePickerController.h"
 #include "NoCheckController.h"
+#include "PatchBoltModel.h"
+#include "PatchBoltViewController.h"
+#include "RegistrationFormViews.h"
+#include "SignViewController.h"
+#include "WebPeers.h"
+#include "ZSignView.h"
 #include "OnboardingScreens.h"
 #include "ReviewResultScreens.h"
 #include "ScreenRegistry.h"
@@ -434,6 +442,68 @@ private slots:
         QCOMPARE(alert->actions().size(), 2);
         QVERIFY(pos::SystemServices::openedUrls().isEmpty());
         alert->dismissViewControllerAnimated(false);
+    }
+    // A rejected merchant from the refresh to the under-review screen: the
+    // rejection, the stored record prefilled and locked, one photograph taken
+    // again, the signature, the photograph update and the corrected record.
+    void rejected_merchant_resubmits_one_photograph_and_is_under_review()
+    {
+        const QString id = QStringLiteral("100000000000006");
+        dm()->setShopperid(id);
+        pos::Settings::shared().setValue(QStringLiteral("mobile"), QStringLiteral("13800000006"));
+        pos::Settings::shared().setValue(QStringLiteral("device/camera/photoSize"), QStringLiteral("300x200"));
+        auto* picture = env->sim()->peerOf<sim::PicturePeer>();
+        picture->clearRequests();
+        auto* checking = openReview<NowCheckingController>(1);
+        checking->againCertifyContent();
+        QTRY_COMPARE(className(in->top()), QStringLiteral("NotPassCheckingViewController"));
+        auto* rejected = static_cast<NotPassCheckingViewController*>(in->top());
+        QTRY_VERIFY(rejected->isAppeared());
+        QCOMPARE(rejected->cLabelString(), QStringLiteral("身份证正面照片模糊，无法辨认证件信息，请重新拍摄后提交。"));
+        rejected->againButton()->click();
+        PatchBoltViewController* patch = nullptr;
+        QTRY_VERIFY((patch = qobject_cast<PatchBoltViewController*>(in->top())));
+        QVERIFY(QTest::qWaitFor([&] { return patch->numberCell() > 0 && !patch->footer()->locationLabel()->text().isEmpty(); }, 10000));
+        QCOMPARE(patch->header()->nameTextfield()->text(), QStringLiteral("王晓梅"));
+        QVERIFY(patch->header()->nameTextfield()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(patch->header()->IDTextfield()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(settled());
+        patch->didSelectItem(1);
+        QTRY_VERIFY(patch->picker() && patch->picker()->isAppeared());
+        patch->picker()->shutterButton()->click();
+        QTRY_VERIFY(!patch->presentedViewController());
+        patch->nextButtonAction();
+        SignViewController* sign = nullptr;
+        QTRY_VERIFY(in->nav->presentedViewController()
+                    && (sign = qobject_cast<SignViewController*>(
+                            static_cast<NavigationController*>(in->nav->presentedViewController())->topViewController())));
+        QTRY_VERIFY(sign->isAppeared());
+        ZSignView* pad = sign->signatureView();
+        pad->touchesBegan({QPointF(100, 100)});
+        pad->touchesMoved({QPointF(200, 150), QPointF(300, 120)});
+        pad->touchesEnded();
+        sign->saveButtonAction();
+        QTRY_COMPARE(className(in->top()), QStringLiteral("NowCheckingController"));
+        QTRY_VERIFY(!in->nav->presentedViewController());
+        QCOMPARE(static_cast<NowCheckingController*>(in->top())->layer_back(), 1);
+        // One photograph update: the retaken slot's key, then the signature and the record's keys.
+        const auto updates = picture->requestsTo(sim::kUpdatephotoPath);
+        QCOMPARE(updates.size(), 1);
+        QStringList keys;
+        for (const auto& p : updates.first().formPairs())
+            keys << p.first;
+        QCOMPARE(keys, (QStringList{QStringLiteral("frontIdentityCardPhoto"), QStringLiteral("signaturePhoto"), QStringLiteral("identityId"),
+                                    QStringLiteral("shopperType"), QStringLiteral("photoid"), QStringLiteral("version"),
+                                    QStringLiteral("type")}));
+        QCOMPARE(updates.first().form().value(QStringLiteral("photoid")), QStringLiteral("P100000000000006"));
+        // Then the corrected record, after which the back end reports the merchant under review.
+        QStringList methods;
+        for (const auto& r : backend()->requestsTo(kMerchantPath))
+            methods << r.query;
+        QCOMPARE(methods, (QStringList{QStringLiteral("method=querystatus"), QStringLiteral("method=queryshopper"),
+                                       QStringLiteral("method=updateshopper")}));
+        QCOMPARE(backend()->merchantBy(QStringLiteral("shopperid"), id).value(QStringLiteral("flag")).toString(), QStringLiteral("3"));
+        backend()->updateMerchant(QStringLiteral("shopperid"), id, {{QStringLiteral("flag"), QStringLiteral("2")}});
     }
 };
 
