@@ -4,7 +4,6 @@
 #include "JsonText.h"
 #include "NavigationController.h"
 #include "Networking.h"
-#include "OnboardingArtwork.h"
 #include "OnboardingText.h"
 #include "PatchBoltModel.h"
 #include "PeerText.h"
@@ -47,6 +46,25 @@ QPushButton* barButton(const QString& title, const QColor& background, const QCo
                                     "QPushButton:pressed{background:%3}")
                          .arg(background.name(), text.name(), background.darker(115).name()));
     return b;
+}
+
+// The "信息" button's image: a round information mark, at twice its point size.
+QPixmap infoMark(int points)
+{
+    QPixmap pm(points * 2, points * 2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal d = points * 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 92, 162));
+    p.drawEllipse(QRectF(2, 2, d - 4, d - 4));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(d / 2 - d * 0.06, d * 0.22, d * 0.12, d * 0.12));
+    p.drawRoundedRect(QRectF(d / 2 - d * 0.055, d * 0.40, d * 0.11, d * 0.38), d * 0.04, d * 0.04);
+    p.end();
+    pm.setDevicePixelRatio(2.0);
+    return pm;
 }
 
 // A rate text (a fraction) as the summary shows it: times 100 in single
@@ -116,21 +134,25 @@ void SignViewController::viewDidLoad()
     QWidget* v = view();
     v->setObjectName(QStringLiteral("signViewControllerView"));
     v->setStyleSheet(QStringLiteral("#signViewControllerView{background: rgb(249,249,250);}"));
+    // Built once, here: appearing again (after a covering screen) keeps the
+    // drawing, the countdown and the one timer.
+    createUI();
 }
 
 void SignViewController::viewWillAppear(bool)
 {
     if (auto* nav = navigationController())
         nav->setNavigationBarHidden(true);
-    // Built once: appearing again (after a box or a covering screen) keeps the
-    // drawing, the countdown and the one timer.
-    createUI();
 }
 
 void SignViewController::viewDidDisappear(bool)
 {
-    // Gone (closed with its navigation controller): the countdown ends with it.
-    stopTimer();
+    // Closed (its navigation controller no longer presented): the countdown
+    // ends with it. Under a covering screen it goes on.
+    ViewController* shown = navigationController() ? static_cast<ViewController*>(navigationController()) : this;
+    ViewController* presenter = shown->presentingViewController();
+    if (!presenter || presenter->presentedViewController() != shown)
+        stopTimer();
 }
 
 void SignViewController::createUI()
@@ -170,7 +192,7 @@ void SignViewController::createUI()
 
     m_messageButton = new QPushButton(v);
     m_messageButton->setObjectName(QStringLiteral("messageButton"));
-    m_messageButton->setIcon(QIcon(OnboardingArtwork::image(QStringLiteral("信息"), QSize(40, 40))));
+    m_messageButton->setIcon(QIcon(infoMark(40)));
     m_messageButton->setIconSize(QSize(40, 40));
     m_messageButton->setFlat(true);
     m_messageButton->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none}"));

@@ -17,6 +17,8 @@
 #include "PopupViewController.h"
 #include "RegisterPhaseTwoViewController.h"
 #include "RegistrationFormViews.h"
+#include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 #include "Settings.h"
 #include "SignNavController.h"
 #include "SignViewController.h"
@@ -76,6 +78,7 @@ class TstRegistrationScreens : public QObject {
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<Window> window;
     SignNavController* nav = nullptr;
+    QJsonObject fixtures;
 
     sim::BackendPeer* backend() { return env->sim()->peerOf<sim::BackendPeer>(); }
     sim::CardBinPeer* cardBin() { return env->sim()->peerOf<sim::CardBinPeer>(); }
@@ -180,6 +183,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>(0.1);
         QVERIFY(env->startSim());
+        fixtures = backend()->fixtures();
         onboarding::registerScreens();
     }
     void init()
@@ -296,6 +300,40 @@ private slots:
         refused->okButton()->click();
         QTRY_VERIFY(!nav->presentedViewController());
         QCOMPARE(reg->header()->nameTextfield()->text(), QStringLiteral("李云川"));
+    }
+
+    // An accepted registration: the signature screen closes and the
+    // under-review screen comes on the registration's stack with back mode 1
+    // (back to the home), not the account hub's 2.
+    void acceptedRegistrationShowsUnderReviewWithBackToHome()
+    {
+        struct UnderReview : ViewController, ReviewResultScreen {
+            int layer = 0;
+            void setLayer_back(int l) override { layer = l; }
+        };
+        ScreenRegistry::registerScreen(QStringLiteral("NowCheckingController"), [] { return new UnderReview; });
+        auto* reg = open();
+        fill(reg, 12, false);
+        reg->nextButtonAction();
+        SignViewController* sign = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (sign = qobject_cast<SignViewController*>(nav->presentedViewController()
+                                                  ? static_cast<NavigationController*>(nav->presentedViewController())->topViewController()
+                                                  : nullptr)); },
+                                8000));
+        QVERIFY(QTest::qWaitFor([&] { return sign->isAppeared(); }, 5000));
+        drawOn(sign);
+        sign->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!nav->presentedViewController(), 10000);
+        auto* review = dynamic_cast<UnderReview*>(nav->topViewController());
+        QVERIFY(review);
+        QCOMPARE(review->layer, 1);
+        QCOMPARE(nav->viewControllers().size(), 3);
+        QCOMPARE(nav->viewControllers().at(1), reg);
+        QCOMPARE(backend()->merchantBy(QStringLiteral("mobile"), kMobile).value(QStringLiteral("flag")).toString(),
+                 DefaultMessage::UnderReview);
+        QCOMPARE(dm()->scompany(), QStringLiteral("李云川"));
+        backend()->setFixtures(fixtures);
+        ScreenRegistry::registerScreen(QStringLiteral("NowCheckingController"), [] { return nullptr; });
     }
 
     void emptyFeeListLeavesFeeEmpty()
