@@ -22,6 +22,7 @@
 #include "TelephoneView.h"
 #include "ZAlertView.h"
 
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -443,6 +444,33 @@ private slots:
         QVERIFY(pos::SystemServices::openedUrls().isEmpty());
         alert->dismissViewControllerAnimated(false);
     }
+    // A fixture can give a merchant's replies as a back end might word them.
+    void fixture_replaces_a_merchants_replies()
+    {
+        const QJsonObject saved = backend()->fixtures();
+        QJsonObject fixtures = saved;
+        fixtures.insert(QStringLiteral("review"),
+                        QJsonObject{{LoggedIn::kShopperid,
+                                     QJsonObject{{QStringLiteral("querystatus"),
+                                                  QJsonObject{{QStringLiteral("rspCode"), QStringLiteral("0000")},
+                                                              {QStringLiteral("status"), 3}}}}},
+                                    {QStringLiteral("100000000000006"),
+                                     QJsonObject{{QStringLiteral("queryshopper"),
+                                                  QJsonObject{{QStringLiteral("rspCode"), QStringLiteral("0000")},
+                                                              {QStringLiteral("shopper"), QJsonArray{}}}}}}});
+        backend()->setFixtures(fixtures);
+        auto* checking = openReview<NowCheckingController>(1);
+        checking->againCertifyContent();
+        QVERIFY(LoggedIn::answerBox(checking, QStringLiteral("正在审核中")));
+        dm()->setShopperid(QStringLiteral("100000000000006"));
+        dm()->setFlag(DefaultMessage::Rejected);
+        pos::Settings::shared().setValue(QStringLiteral("mobile"), QStringLiteral("13800000006"));
+        auto* patch = in->open(new PatchBoltViewController);
+        QVERIFY(LoggedIn::answerBox(patch, QStringLiteral("未查询到商户资料, 请稍后重试")));
+        QTRY_COMPARE(in->top(), checking);
+        backend()->setFixtures(saved);
+    }
+
     // A rejected merchant from the refresh to the under-review screen: the
     // rejection, the stored record prefilled and locked, one photograph taken
     // again, the signature, the photograph update and the corrected record.
