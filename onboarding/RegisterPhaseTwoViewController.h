@@ -65,7 +65,7 @@ public:
     void networking();
     void parseData(const QByteArray& body);
     // The merchant-record query and the leave question: nothing on the screen sends them.
-    virtual void getMerchantMessageNetworking();
+    void getMerchantMessageNetworking();
     virtual void parseGetMerchantMessageData(const QByteArray& body);
     void leftBarButtonAction();
 

@@ -16,14 +16,11 @@
 #include "TelephoneView.h"
 #include "ZUIAction.h"
 
-#include <QJsonDocument>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 
-Q_DECLARE_LOGGING_CATEGORY(lcOnboarding)
 
 namespace onboarding {
 
