@@ -16,6 +16,7 @@ QString querybankUrl() { return onAppHost("/small_agent/bankController.htm?metho
 QString querybankbranchUrl() { return onAppHost("/small_agent/bankController.htm?method=querybankbranch"); }
 QString ajaxtelidUrl() { return onAppHost("/small_agent/appmerchantController.htm?method=ajaxtelid"); }
 QString queryshopperUrl() { return onAppHost("/small_agent/appmerchantController.htm?method=queryshopper"); }
+QString querystatusUrl() { return onAppHost("/small_agent/appmerchantController.htm?method=querystatus"); }
 QString cardBinUrl(const QString& cardNo) { return TerminalWeb::cardBinUrl(cardNo); }
 
 } // namespace onboarding

@@ -8,6 +8,7 @@ QString querybankUrl();
 QString querybankbranchUrl();
 QString ajaxtelidUrl();
 QString queryshopperUrl();
+QString querystatusUrl();
 // The card-BIN lookup of a card number (digits only); empty for anything else.
 QString cardBinUrl(const QString& cardNo);
 } // namespace onboarding

@@ -36,6 +36,7 @@ void registerScreens()
     ScreenRegistry::registerScreen(QStringLiteral("RegisterPhaseTwoViewController"), [] { return new RegisterPhaseTwoViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignViewController; });
     registerWalkthrough();
+    registerReviewScreens();
 }
 
 namespace {

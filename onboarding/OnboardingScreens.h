@@ -4,4 +4,7 @@
 namespace onboarding {
 void registerScreens();
 void registerWalkthrough();
+// The review-result screens, the resubmission and the "resubmit" walkthrough.
+void registerReviewScreens();
+void registerResubmitWalkthrough();
 } // namespace onboarding

@@ -55,18 +55,18 @@ public:
 
     // Region lookup.
     void getCityAndProvinceNetworking();
-    void parseCityAndProvinceData(const QByteArray& body);
+    virtual void parseCityAndProvinceData(const QByteArray& body);
     QList<City> getDetailCityArray(const Provincial& province);
 
     // "下一步" and its two confirmations.
-    void nextButtonAction();
-    void validateBankCardNetworking();
-    void parseValidateBankCardNetworkBackData(const QByteArray& body);
+    virtual void nextButtonAction();
+    virtual void validateBankCardNetworking();
+    virtual void parseValidateBankCardNetworkBackData(const QByteArray& body);
     void networking();
     void parseData(const QByteArray& body);
     // The merchant-record query and the leave question: nothing on the screen sends them.
     void getMerchantMessageNetworking();
-    void parseGetMerchantMessageData(const QByteArray& body);
+    virtual void parseGetMerchantMessageData(const QByteArray& body);
     void leftBarButtonAction();
 
     // Form behaviour. true: the field may take the keyboard.
@@ -100,7 +100,8 @@ protected:
     void viewWillAppear(bool animated) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+    // The resubmission screen is this screen with another record: it reads
+    // and fills the same form, slots and place.
     void createUI();
     void wireHeader();
     void layoutItems();

@@ -17,8 +17,12 @@ void addLoginOperation(BackendPeer& peer)
         QJsonObject reply = merchant;
         reply.remove(QStringLiteral("password"));
         reply.remove(QStringLiteral("mobile"));
-        const QString msg = reply.contains(QStringLiteral("rspMsg")) ? reply.value(QStringLiteral("rspMsg")).toString()
-                                                                     : QStringLiteral("登录成功");
+        // A rejected merchant hears the reason of the rejection.
+        const bool rejected = reply.value(QStringLiteral("flag")).toString() == QLatin1String("2")
+                              && reply.contains(QStringLiteral("rejectReason"));
+        const QString msg = rejected ? reply.value(QStringLiteral("rejectReason")).toString()
+                            : reply.contains(QStringLiteral("rspMsg")) ? reply.value(QStringLiteral("rspMsg")).toString()
+                                                                       : QStringLiteral("登录成功");
         return BackendPeer::rsp(QStringLiteral("0000"), msg, reply);
     };
     peer.addOperation(kLoginRoute, login);

@@ -7,6 +7,7 @@
 #include "BackendCollections.h"
 #include "BackendSms.h"
 #include "BackendTabShell.h"
+#include "BackendReview.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -26,6 +27,7 @@ BackendPeer::BackendPeer(QObject* parent)
     addCollectionOperations(*this);
     addSmsReceiptOperation(*this);
     addTabShellOperations(*this);
+    addReviewOperations(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)
