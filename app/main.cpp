@@ -1,6 +1,7 @@
 // The app: wires the libraries and starts the application delegate, or runs a walkthrough.
 #include "AppDelegate.h"
 #include "AppSetup.h"
+#include "AppleAudioInstall.h"
 #include "Clock.h"
 #include "DefaultMessage.h"
 #include "FirstSheetViewController.h"
@@ -47,6 +48,8 @@ void wireLayers()
 {
     wireEngine();
     QDMSwiper::registerReaderType();
+    // An audio-jack reader type reaches its stack through the transport facade.
+    installAudioTransport();
     SaleUi::installAppDefaults();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)

@@ -317,6 +317,33 @@ private slots:
         AppleAudioDriver::setStateListener(nullptr);
     }
 
+    void facadeDoesNothingBeforeInitDevice()
+    {
+        // Installed at start-up, as the app does; no reader type has chosen a transport yet.
+        QTemporaryDir cache;
+        AppleAudioManager::setCacheFolder(cache.path());
+        AppleAudioManager::resetForTest();
+        AppleAudioDriver::resetForTest();
+        AppleDeviceInterface::resetForTests();
+        std::vector<QString> states;
+        AppleAudioDriver::setStateListener([&](const QString& s) { states.push_back(s); });
+        reader->setScript([](const std::vector<uint8_t>& f) { return Reply{Reply::Answer, okAnswer(f, {0x90, 0x00})}; });
+        installAudioTransport();
+        uint8_t buf[300] = {};
+        const uint8_t cmd[] = {0x80, 0x02};
+        QCOMPARE(offMain([&] { return AppleDeviceInterface::transCommand(cmd, 2, buf, 300); }), 0);
+        QVERIFY(!offMain([] { return AppleDeviceInterface::connectDevice(pos::ble::Peripheral()); }));
+        AppleDeviceInterface::transCommandStop();
+        AppleDeviceInterface::disConnectDevice();
+        QVERIFY(reader->playTimes().empty());
+        QVERIFY(states.empty());
+        QCOMPARE(AppleDeviceInterface::getDeviceStatus(), 0);
+        QVERIFY(AppleAudioManager::driverClass().isEmpty());
+        AppleDeviceInterface::setAudioEntries({});
+        AppleAudioDriver::setStateListener(nullptr);
+        AppleDeviceInterface::resetForTests();
+    }
+
     void facadeChoosesAudio()
     {
         QTemporaryDir cache;
