@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "AppSetup.h"
 #include "AppleAudioInstall.h"
+#include "AudioSession.h"
 #include "Clock.h"
 #include "DefaultMessage.h"
 #include "FirstSheetViewController.h"
@@ -48,7 +49,9 @@ void wireLayers()
 {
     wireEngine();
     QDMSwiper::registerReaderType();
-    // An audio-jack reader type reaches its stack through the transport facade.
+    // An audio-jack reader type reaches its stack through the transport facade,
+    // on the audio route the settings name (connected on first use).
+    AudioSession::setCurrent(AudioSession::fromSettings());
     installAudioTransport();
     SaleUi::installAppDefaults();
     JNSwiperUtil::setHudHandler([](bool show) {

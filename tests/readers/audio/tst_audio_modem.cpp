@@ -1,5 +1,5 @@
 // The audio-jack modem over sample buffers: CRC, encoder, both demodulators.
-#include "AudioPeer.h"
+#include <AudioPeer.h>
 
 #include <AppleCoreDriver.h>
 #include <Clock.h>
@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <mutex>
 #include <random>
+
+namespace audiopeer = sim::audio;
 
 namespace {
 
