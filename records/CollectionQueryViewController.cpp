@@ -14,7 +14,6 @@
 #include <Networking.h>
 #include <ServeForVCOfTextfield.h>
 #include <Settings.h>
-#include <TitleAndContentView.h>
 #include <WithdrawOneTableViewCell.h>
 #include <ZUIAction.h>
 
@@ -90,6 +89,8 @@ void CollectionCriteriaScreen::viewDidLoad()
 
 void CollectionCriteriaScreen::viewWillAppear(bool)
 {
+    // The view moves up when the keyboard would cover the edited field.
+    ServeForVCOfTextfield::defaultServeForVCOfTextfield()->startServeFor(view());
     m_nameLabel->setText(QStringLiteral("%1    %2").arg(DefaultMessage::shareDefaultMessage()->scompany(), loginMobile()));
 }
 
@@ -133,7 +134,13 @@ void CollectionCriteriaScreen::createUI()
     m_maxField = makeField(m_twoBackView, QStringLiteral("最大金额(元)"), QRect(half + 15, amountY, W - half - 15, 44),
                            QStringLiteral("maxAmountField"));
     for (FilteredField* f : {m_minField, m_maxField}) {
-        f->setOnBeginEditing([this, f] { m_currentField = f; });
+        f->setOnBeginEditing([this, f] {
+            m_currentField = f;
+            auto* serve = ServeForVCOfTextfield::defaultServeForVCOfTextfield();
+            serve->setHeight(f->mapTo(view(), QPoint(0, f->height())).y());
+            serve->setOriginY(0); // the view's resting place under the bar
+            serve->changeViewFrame();
+        });
         // Digits only, or full stops only, in one edit.
         f->setShouldChange([](const QString&, TextRange, const QString& r) {
             if (r.isEmpty())

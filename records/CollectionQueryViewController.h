@@ -16,7 +16,6 @@ class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 class RefreshList;
-class TitleAndContentView;
 
 // What the two criteria screens share: the amount fields and the own list.
 class CollectionCriteriaScreen : public ViewController {
@@ -111,7 +110,6 @@ public:
     FilteredField* moneyEndTextField() const { return maximumField(); }
     QCalendarWidget* datePicker() const { return m_datePicker; }
     QWidget* datePickerView() const { return m_datePickerView; }
-    TitleAndContentView* numberView() const { return m_numberView; }
     bool isDateBoxShown() const;
 
     // A date field asks for the date box instead of a keyboard.
@@ -145,7 +143,6 @@ private:
     QWidget* m_backgroundView = nullptr;
     QWidget* m_datePickerView = nullptr;
     QCalendarWidget* m_datePicker = nullptr;
-    TitleAndContentView* m_numberView = nullptr;
 };
 
 // Today's collections.
