@@ -92,6 +92,11 @@ private slots:
     }
     void cleanup()
     {
+        // The shared player may keep this route a while: its going-away notice
+        // (the reader unplugged) must not reach the next case.
+        if (auto route = AudioSession::current())
+            route->setRouteListener(nullptr);
+        AppleAudioDriver::setStateListener(nullptr);
         AudioSession::setCurrent(nullptr);
         reader = nullptr;
         port.reset();
