@@ -79,9 +79,13 @@ std::optional<std::vector<uint8_t>> readPhoneFrame(const std::vector<int16_t>& p
 namespace {
 constexpr uint8_t kOk[] = {0x90, 0x00};
 
-QByteArray okData(QByteArray data)
+Reply make(Reply::Kind kind, std::vector<uint8_t> bytes = {}, double delaySeconds = 0)
 {
-    return data.append(char(0x90)).append(char(0x00));
+    Reply r;
+    r.kind = kind;
+    r.bytes = std::move(bytes);
+    r.delaySeconds = delaySeconds;
+    return r;
 }
 } // namespace
 
@@ -263,17 +267,17 @@ Reply AudioJackReader::handle(const std::vector<uint8_t>& f)
     // Called with the lock held.
     if (m_resendNext > 0) {
         --m_resendNext;
-        return Reply{Reply::Resend, {}};
+        return make(Reply::Resend);
     }
     auto answer = [this](std::vector<uint8_t> bytes) {
-        Reply r{Reply::Answer, std::move(bytes)};
+        Reply r = make(Reply::Answer, std::move(bytes));
         if (m_waitCount == 0)
             return r;
         // Wait frames, an interval apart, hold the phone before the answer.
-        Reply head{Reply::Wait, {}};
+        Reply head = make(Reply::Wait);
         Reply* cur = &head;
         for (int i = 1; i < m_waitCount; ++i) {
-            cur->then = {Reply{Reply::Wait, {}, m_waitInterval}};
+            cur->then = {make(Reply::Wait, {}, m_waitInterval)};
             cur = &cur->then.back();
         }
         r.delaySeconds = m_waitInterval;
@@ -343,7 +347,7 @@ void AudioJackReader::answerNumbered(uint8_t seq, QByteArray data)
     }
     std::vector<uint8_t> a{0xFF, seq};
     a.insert(a.end(), first.begin(), first.end());
-    queueReply(Reply{Reply::Answer, a});
+    queueReply(make(Reply::Answer, a));
 }
 
 void AudioJackReader::setPeripheral(ReaderPeripheral* peripheral)
@@ -413,7 +417,7 @@ void AudioJackReader::peripheralLine(const QByteArray& line)
             m_rx.remove(0, int(10 + len));
             if (first == 0x80 && status == 0x80 && len == 0) {
                 // The reader waits for a card or a PIN: the phone is held too.
-                queueReply(Reply{Reply::Wait, {}});
+                queueReply(make(Reply::Wait));
             } else if (first == 0x80 && m_commandBusy) {
                 m_commandBusy = false;
                 answerNumbered(m_commandSeq, data);
