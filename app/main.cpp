@@ -2,6 +2,8 @@
 #include "AppDelegate.h"
 #include "AlertDelegate.h"
 #include "AppSetup.h"
+#include "AppleAudioInstall.h"
+#include "AudioSession.h"
 #include "Clock.h"
 #include "DefaultMessage.h"
 #include "FirstSheetViewController.h"
@@ -49,6 +51,10 @@ void wireLayers()
 {
     wireEngine();
     QDMSwiper::registerReaderType();
+    // An audio-jack reader type reaches its stack through the transport facade,
+    // on the audio route the settings name (connected on first use).
+    AudioSession::setCurrent(AudioSession::fromSettings());
+    installAudioTransport();
     SaleUi::installAppDefaults();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)

@@ -3,6 +3,7 @@
 #include "ForgetPasswordVerificateViewController.h"
 #include "InquiryViewController.h"
 #include "QueryViewController.h"
+#include "CollectionQueryViewController.h"
 #include "TabShellSettings.h"
 #include "ChangePasswordViewController.h"
 #include "ModifyPasswordController.h"
@@ -22,6 +23,8 @@ void registerRecords()
     ScreenRegistry::registerScreen(QStringLiteral("MyAccountViewController"), [] { return new MyAccountViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("InquiryViewController"), [] { return new InquiryViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("QueryViewController"), [] { return new QueryViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("CollectionQueryViewController"), [] { return new CollectionQueryViewController; });
+    ScreenRegistry::registerScreen(QStringLiteral("TodayQueryViewController"), [] { return new TodayQueryViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("SettingsViewController"), [] { return new SettingsViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("AboutOurViewController"), [] { return new AboutOurViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("ChangePasswordViewController"), [] { return new ChangePasswordViewController; });

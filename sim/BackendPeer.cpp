@@ -101,7 +101,7 @@ bool BackendPeer::macMatches(const QList<QPair<QString, QString>>& form, const Q
 QJsonObject BackendPeer::signingMerchant(const HttpRequest& req) const
 {
     QStringList parts;
-    QString mac, merchantId;
+    QString mac, merchantId, stel;
     for (const auto& p : req.formPairs()) {
         if (p.first == QLatin1String("mac")) {
             mac = p.second;
@@ -109,9 +109,12 @@ QJsonObject BackendPeer::signingMerchant(const HttpRequest& req) const
         }
         if (p.first == QLatin1String("merchantId"))
             merchantId = p.second;
+        if (p.first == QLatin1String("stel"))
+            stel = p.second; // the collection lists name the merchant by its login mobile
         parts << p.first + QLatin1Char('=') + p.second;
     }
-    const QJsonObject merchant = merchantBy(QStringLiteral("shopperid"), merchantId);
+    const QJsonObject merchant = merchantId.isEmpty() && !stel.isEmpty() ? merchantBy(QStringLiteral("mobile"), stel)
+                                                                          : merchantBy(QStringLiteral("shopperid"), merchantId);
     const QString key = merchant.value(QStringLiteral("merchantKey")).toString();
     if (mac.isEmpty() || key.isEmpty())
         return {};

@@ -51,7 +51,9 @@ BackendPeer::Operation recordQuery(BackendPeer& peer, int kind)
     op.handler = [&peer, kind](const HttpRequest& req, const QMap<QString, QString>& form) {
         const QJsonObject merchant = peer.signingMerchant(req);
         if (merchant.isEmpty())
-            return BackendPeer::rsp(BackendPeer::kBadMac, QStringLiteral("签名校验失败"));
+            // The collection lists read their failure text under "resultMessage".
+            return BackendPeer::rsp(BackendPeer::kBadMac, QStringLiteral("签名校验失败"),
+                                    {{QStringLiteral("resultMessage"), QStringLiteral("签名校验失败")}});
         const qint64 minC = form.value(QStringLiteral("minAmount")).isEmpty() ? -1 : cents(form.value(QStringLiteral("minAmount")));
         const qint64 maxC = form.value(QStringLiteral("maxAmount")).isEmpty() ? -1 : cents(form.value(QStringLiteral("maxAmount")));
         QJsonArray matching;

@@ -2,6 +2,7 @@
 #include "BackendPeer.h"
 #include "BackendRecords.h"
 #include "ReaderPort.h"
+#include "AudioJackPort.h"
 #include "WebPeers.h"
 #include "AcquirerPeer.h"
 #include "TmsPeer.h"
@@ -55,6 +56,7 @@ void SimHost::addStandardPeers(const QString& fixturesFile)
         m_error = QStringLiteral("TLS material not readable in %1").arg(m_certDir);
     addPeer(site);
     addPeer(new ReaderPort);
+    addPeer(new AudioJackPort);
     // Each further peer of the simulator is made here, one line each.
     auto* acquirer = new AcquirerPeer; addPeer(acquirer);
     addPeer(new TmsPeer(acquirer)); // its records carry the acquirer's actual port
@@ -102,7 +104,7 @@ quint16 SimHost::defaultPort(const QString& role)
         {QStringLiteral("hosts/app"), 19082},       {QStringLiteral("hosts/picture"), 18081},
         {QStringLiteral("hosts/reconfirm"), 38081}, {QStringLiteral("hosts/cardbin"), 19081},
         {QStringLiteral("hosts/website"), 18443},   {QStringLiteral("hosts/tms"), 8883},
-        {QStringLiteral("device/bluetoothReader"), 18741},
+        {QStringLiteral("device/bluetoothReader"), 18741}, {QStringLiteral("device/audioReader"), 18742},
     };
     return ports.value(role, 0);
 }

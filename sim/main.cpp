@@ -1,5 +1,6 @@
 // pos-sim: every simulated peer on 127.0.0.1, each on the port its role has in
 // the settings file the app reads (POS_SETTINGS or --settings).
+#include "AudioJackPort.h"
 #include "DemoCard.h"
 #include "ReaderPort.h"
 #include "SimHost.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
     }
     if (auto* port = host.peerOf<sim::ReaderPort>())
         sim::applyDemoCard(*port->reader(), conf);
+    if (auto* jack = host.peerOf<sim::AudioJackPort>())
+        sim::applyDemoCard(*jack->peripheral(), conf);
     QTextStream out(stdout);
     const auto addresses = host.addresses();
     for (auto it = addresses.cbegin(); it != addresses.cend(); ++it)

@@ -1,6 +1,8 @@
 // Samples demodulated per second, reported as a multiple of real time
 // (44 100 samples a second): "x_realtime".
-#include "AudioPeer.h"
+#include <AudioPeer.h>
+
+namespace audiopeer = sim::audio;
 
 #include <AppleCoreDriver.h>
 #include <DecodeCallbackInt.h>

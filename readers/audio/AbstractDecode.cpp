@@ -107,6 +107,18 @@ void AbstractDecode::readPCMData(const int16_t* samples, int count)
 
 void AbstractDecode::feed(const int16_t* samples, int count)
 {
+    m_peaks = false;
+    feedWith(samples, count);
+}
+
+void AbstractDecode::feedPeaks(const int16_t* samples, int count)
+{
+    m_peaks = true;
+    feedWith(samples, count);
+}
+
+void AbstractDecode::feedWith(const int16_t* samples, int count)
+{
     if (!samples || count <= 0)
         return;
     for (int done = 0; done < count;) {
@@ -128,7 +140,7 @@ void AbstractDecode::appendBlock(const int16_t* samples, int count)
         const int s = samples[i];
         pcmBuf[mEndIndex + i] = std::abs(s) <= zero ? 0 : s < 0 ? -1 : 1;
     }
-    if (m_rate.keepsRaw)
+    if (m_rate.keepsRaw || m_peaks)
         std::copy(samples, samples + count, pcmBufOriginal + mEndIndex);
     mEndIndex += count;
 }
@@ -147,10 +159,13 @@ void AbstractDecode::movePCMBuffer()
     if (shift <= 0)
         return;
     std::copy(pcmBuf + shift, pcmBuf + mEndIndex, pcmBuf);
-    if (m_rate.keepsRaw)
+    if (m_rate.keepsRaw || m_peaks)
         std::copy(pcmBufOriginal + shift, pcmBufOriginal + mEndIndex, pcmBufOriginal);
-    mLastBaudInfo.startIndex -= shift;
-    mLastBaudInfo.endIndex -= shift;
+    for (BaudInfo* info : {&mLastBaudInfo, &mCurrBaudInfo}) {
+        info->startIndex -= shift;
+        info->endIndex -= shift;
+        info->peekIndex -= shift;
+    }
     mEndIndex -= shift;
     mCurrIndex = 0;
 }
@@ -172,11 +187,14 @@ void AbstractDecode::decodeSteps(bool threaded)
             mDecodeState = 0;
             break;
         case 0:
-            if (findDataI())
+            if (m_peaks ? findData() : findDataI())
                 mDecodeState = 1;
             break;
         default:
-            analyseDataI();
+            if (!m_peaks)
+                analyseDataI();
+            else if (!analyseData() && mDecodeState == 1)
+                mDecodeState = 0;
             break;
         }
         if (mCurrIndex > before)
@@ -226,6 +244,85 @@ void AbstractDecode::analyseDataI()
     const int previousEnd = mLastBaudInfo.endIndex;
     std::swap(mLastBaudInfo, mCurrBaudInfo);
     mCurrIndex = std::max(mCurrIndex, std::min(previousEnd, mEndIndex));
+}
+
+bool AbstractDecode::findData()
+{
+    const PeakRate& p = peakRate();
+    const int first = mCurrIndex;
+    const int16_t* r = pcmBufOriginal;
+    auto noStart = [&] {
+        addToLowHighBuffer(0);
+        mCurrIndex = std::min(mEndIndex, first + p.advance);
+        return false;
+    };
+    const int last = std::min(first + p.window, mEndIndex);
+    if (last - first < p.window)
+        return noStart();
+    int lo = first;
+    int hi = first;
+    for (int i = first + 1; i < last; ++i) {
+        if (r[i] < r[lo])
+            lo = i;
+        if (r[i] > r[hi])
+            hi = i;
+    }
+    if (int(r[hi]) - int(r[lo]) <= 30000)
+        return noStart();
+    const int mid = r[lo] + (int(r[hi]) - int(r[lo])) / 2;
+    // The pulse around an extreme, followed to the mid level.
+    auto pulse = [&](int at, bool high) {
+        auto beyond = [&](int i) { return high ? r[i] > mid : r[i] < mid; };
+        int a = at;
+        int b = at;
+        while (a - 1 >= 0 && at - (a - 1) <= p.follow && beyond(a - 1))
+            --a;
+        while (b + 1 < mEndIndex && (b + 1) - at <= p.follow && beyond(b + 1))
+            ++b;
+        BaudInfo info;
+        info.startIndex = a;
+        info.endIndex = b;
+        info.peekIndex = at;
+        info.peekValue = r[at];
+        info.isWavePeek = high;
+        info.cycleNum = 1;
+        info.isValidateCycle = true;
+        return info;
+    };
+    const BaudInfo high = pulse(hi, true);
+    const BaudInfo low = pulse(lo, false);
+    auto widthOk = [&](const BaudInfo& b) {
+        const int w = b.endIndex - b.startIndex + 1;
+        return w >= p.minWidth && w <= p.maxWidth;
+    };
+    if (!widthOk(high) || !widthOk(low))
+        return noStart();
+    const bool highFirst = high.startIndex < low.startIndex;
+    const BaudInfo& earlier = highFirst ? high : low;
+    const BaudInfo& later = highFirst ? low : high;
+    lastZeroValue = mid;
+    if (p.window > 6) {
+        // The slow rate keeps the later pulse open: its end is where the next run starts.
+        mLastBaudInfo = earlier;
+        mCurrBaudInfo = later;
+        pushTokens(earlier, 1);
+        mCurrIndex = std::max(first + 1, earlier.startIndex);
+    } else {
+        mLastBaudInfo = later;
+        mCurrBaudInfo = earlier;
+        pushTokens(earlier, 1);
+        pushTokens(later, 1);
+        mCurrIndex = std::max(first + 1, later.startIndex);
+    }
+    return true;
+}
+
+void AbstractDecode::fixWave(int16_t* samples, int start, int end)
+{
+    if (!samples)
+        return;
+    for (int i = start; i <= end - 2; ++i)
+        samples[i] = int16_t((int(samples[i]) + int(samples[i + 1])) >> 1);
 }
 
 int AbstractDecode::pushTokens(const BaudInfo& info, int n)

@@ -34,6 +34,9 @@ public:
     void readPCMData(const int16_t* samples, int count);
     // Appends and decodes on the calling thread (no decoding thread running).
     void feed(const int16_t* samples, int count);
+    // The same, with the peak-based start search and run tracking in place of
+    // the quantised ones (the decoding thread never uses them).
+    void feedPeaks(const int16_t* samples, int count);
 
     int getRunStatus() const { return mState.load(); }
     int getDecodeStatus() const { return mDecodeState; }
@@ -45,6 +48,8 @@ public:
     bool hasEnoughSampleInBuffer();
     virtual void savePCMFile() = 0;
     const QByteArray& recording() const { return recordFile; }
+    // Samples from start to end - 2 become the mean of themselves and their successor.
+    static void fixWave(int16_t* samples, int start, int end);
 
 protected:
     struct Rate {
@@ -64,8 +69,24 @@ protected:
     // Counts the run's half-bits and pushes its tokens; false for an unusable run.
     virtual bool processCycle(BaudInfo& info) = 0;
 
+    // Peak-based analysis over the raw samples.
+    struct PeakRate {
+        int window;        // samples of the start search
+        int advance;       // past a window without a start
+        int follow;        // how far a pulse is followed each way
+        int minWidth;      // pulse widths of a start
+        int maxWidth;
+    };
+    // Finds a start from the raw extremes of a window; pushes its tokens.
+    bool findData();
+    // Measures and counts the next run; false when there is none.
+    virtual bool analyseData() = 0;
+    virtual const PeakRate& peakRate() const = 0;
+
     void addToLowHighBuffer(int token);
     int pushTokens(const BaudInfo& info, int n);
+    // The raw sample is beyond lastZeroValue on the high (true) or low side.
+    bool onSide(int16_t sample, bool high) const { return high ? sample > lastZeroValue : sample < lastZeroValue; }
 
     const Rate m_rate;
     DecodeCallbackInt* mDiffManchester = nullptr;
@@ -82,6 +103,7 @@ protected:
 private:
     void decode();
     void decodeSteps(bool threaded);
+    void feedWith(const int16_t* samples, int count);
     bool findDataI();
     void analyseDataI();
     void appendBlock(const int16_t* samples, int count);
@@ -93,6 +115,7 @@ private:
     void onPushDataErrorI();
     void resetFrame();
 
+    bool m_peaks = false; // feedPeaks: the peak-based operations
     std::atomic<int> mState{New};
     std::atomic<bool> m_decodeFlag{false};
     std::atomic<bool> m_copyFlag{false};

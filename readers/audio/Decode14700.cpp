@@ -112,3 +112,58 @@ bool Decode14700::processCycle(BaudInfo& info)
     pushTokens(info, n);
     return true;
 }
+
+// ---- Peak-based analysis (feedPeaks) ----------------------------------------
+
+const AbstractDecode::PeakRate& Decode14700::peakRate() const
+{
+    static const PeakRate rate{6, 3, 8, 3, 5};
+    return rate;
+}
+
+bool Decode14700::getNextWavePeekIndex(BaudInfo& run) const
+{
+    const BaudInfo& last = mLastBaudInfo;
+    const int16_t* r = pcmBufOriginal;
+    const bool lastHigh = last.isWavePeek;
+    const int from = last.endIndex + 1;
+    const int limit = std::min(last.endIndex + 12, mEndIndex - 2);
+    int peak = -1;
+    for (int j = std::max(1, from); j <= limit; ++j) {
+        // Back on the last run's side for two samples: the run is over.
+        if (j > from && onSide(r[j], lastHigh) && onSide(r[j + 1], lastHigh)) {
+            if (peak < 0)
+                return false;
+            run = BaudInfo{};
+            run.startIndex = from;
+            run.endIndex = j - 1;
+            run.peekIndex = peak;
+            run.peekValue = r[peak];
+            run.isWavePeek = !lastHigh;
+            return true;
+        }
+        if (!onSide(r[j], lastHigh) && (peak < 0 || (lastHigh ? r[j] < r[peak] : r[j] > r[peak])))
+            peak = j;
+    }
+    return false;
+}
+
+bool Decode14700::analyseData()
+{
+    BaudInfo run;
+    if (!getNextWavePeekIndex(run))
+        return false;
+    if (std::abs(int(run.peekValue) - int(mLastBaudInfo.peekValue)) <= 29999) {
+        addToLowHighBuffer(0);
+        return false;
+    }
+    if (!processCycle(run))
+        return false;
+    run.isValidateCycle = true;
+    run.totalCycleNumb = mLastBaudInfo.totalCycleNumb + run.cycleNum;
+    // Run lengths are read from zero crossings.
+    lastZeroValue = 0;
+    mLastBaudInfo = run;
+    mCurrIndex = std::max(mCurrIndex, std::min(run.startIndex, mEndIndex));
+    return true;
+}

@@ -18,4 +18,8 @@ public:
 protected:
     bool getNextWavePeekIndexI() override;
     bool processCycle(BaudInfo& info) override;
+    bool analyseData() override;
+    const PeakRate& peakRate() const override;
+    // Measures the run after the last one from the raw samples into `run`.
+    bool getNextWavePeekIndex(BaudInfo& run) const;
 };

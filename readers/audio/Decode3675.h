@@ -12,7 +12,14 @@ public:
     static void setSavePCMHandler(std::function<void(const QByteArray&)> handler);
     void savePCMFile() override;
 
+    // Between two peaks, the first sample of the later run; -1 for none.
+    int getSeperateIndexBetweenTwoPeek(int a, int b) const;
+
 protected:
     bool getNextWavePeekIndexI() override;
     bool processCycle(BaudInfo& info) override;
+    bool analyseData() override;
+    const PeakRate& peakRate() const override;
+    // The peak of the run after the current one; -1 for none.
+    int getNextWavePeekIndex() const;
 };

@@ -2,9 +2,11 @@
 
 #include "AbstractDecode.h"
 #include "AppleCoreDriver.h"
+#include "AudioChannel.h"
 #include "AudioQueues.h"
 #include "DecodeFactory.h"
 #include "MVAudioUtils.h"
+#include "PhysicalLayerParam.h"
 
 #include <Clock.h>
 
@@ -46,6 +48,37 @@ DiffManchester::~DiffManchester()
         if (t.joinable())
             t.join();
     }
+}
+
+bool DiffManchester::initLinkLayerComm()
+{
+    mPhyInterface = std::make_unique<AudioChannel>();
+    mPhyParam = std::make_unique<PhysicalLayerParam>();
+    if (!mPhyInterface->initPhysicalLayerComm(mPhyParam.get())) {
+        qInfo() << QStringLiteral("initPhysicalLayerComm 失败！");
+        releaseLinkLayerComm();
+        return false;
+    }
+    mReadyFlag = true;
+    return true;
+}
+
+void DiffManchester::releaseLinkLayerComm()
+{
+    mPhyInterface.reset();
+    mPhyParam.reset();
+    mReadyFlag = false;
+}
+
+bool DiffManchester::checkStatus() const
+{
+    return mPhyInterface && mReadyFlag;
+}
+
+void DiffManchester::sendPCM(const int16_t* pcm, int dataOffset, int dataLength)
+{
+    if (mPhyInterface && pcm && dataLength > 0)
+        mPhyInterface->sendPcm(pcm, dataLength, dataOffset);
 }
 
 void DiffManchester::resetSequence()

@@ -13,7 +13,9 @@
 #include <vector>
 
 class AbstractDecode;
+class AudioChannel;
 class playAudio;
+struct PhysicalLayerParam;
 
 class DiffManchester : public DecodeCallbackInt {
 public:
@@ -33,6 +35,12 @@ public:
     int cbRetResolveData(const uint8_t* data, int len) override;
     int cbFrameResend() override;
     int cbFrameWait() override;
+
+    // The physical-layer path: a channel and its parameters. No exchange uses it.
+    bool initLinkLayerComm();
+    void releaseLinkLayerComm();
+    bool checkStatus() const;
+    void sendPCM(const int16_t* pcm, int dataOffset, int dataLength);
 
     // Frame sequence number of the process (tests).
     static void resetSequence();
@@ -57,4 +65,7 @@ private:
     uint8_t responseBuf[kResponseBufSize] = {};
     int responseLen = 0;
     std::vector<std::thread> m_resendThreads;
+    std::unique_ptr<AudioChannel> mPhyInterface;
+    std::unique_ptr<PhysicalLayerParam> mPhyParam;
+    bool mReadyFlag = false;
 };

@@ -201,7 +201,8 @@ private slots:
                                      QStringLiteral("QueryViewController"), QStringLiteral("ChangePasswordViewController"),
                                      QStringLiteral("TariffViewController"), QStringLiteral("ModifyBankCardViewController"),
                                      QStringLiteral("ClearingFormViewController"), QStringLiteral("WithDrawViewController"),
-                                     QStringLiteral("WithdrawController")};
+                                     QStringLiteral("WithdrawController"), QStringLiteral("CollectionQueryViewController"),
+                                     QStringLiteral("TodayQueryViewController")};
         for (const QString& name : dormant)
             QVERIFY2(ScreenRegistry::has(name), qPrintable(name));
         // Every tile of the home, tapped: none of them opens a dormant screen.

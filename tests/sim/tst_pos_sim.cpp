@@ -52,7 +52,7 @@ private slots:
             appPort = freePort();
             s.setValue(QStringLiteral("hosts/app"), QStringLiteral("127.0.0.1:%1").arg(appPort));
             for (const char* role : {"hosts/picture", "hosts/reconfirm", "hosts/cardbin", "hosts/website", "hosts/tms",
-                                     "hosts/acquirer", "device/bluetoothReader"})
+                                     "hosts/acquirer", "device/bluetoothReader", "device/audioReader"})
                 s.setValue(QLatin1String(role), QStringLiteral("127.0.0.1:%1").arg(freePort()));
         }
         sim.setProcessChannelMode(QProcess::MergedChannels);

@@ -38,13 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<int16_t> samples((size - 2) / 2);
     std::memcpy(samples.data(), data + 2, samples.size() * 2);
     for (int rate : {0, 3}) {
-        Check c;
-        auto d = DecodeFactory::newInstance()->createDecode(rate);
-        d->initCallbackFun(&c);
-        const int step = 1 + block * 64;
-        for (std::size_t at = 0; at < samples.size(); at += std::size_t(step)) {
-            const int n = int(std::min<std::size_t>(std::size_t(step), samples.size() - at));
-            d->feed(samples.data() + at, n);
+        // The quantised path, and the peak-based one over the raw samples.
+        for (bool peaks : {false, true}) {
+            Check c;
+            auto d = DecodeFactory::newInstance()->createDecode(rate);
+            d->initCallbackFun(&c);
+            const int step = 1 + block * 64;
+            for (std::size_t at = 0; at < samples.size(); at += std::size_t(step)) {
+                const int n = int(std::min<std::size_t>(std::size_t(step), samples.size() - at));
+                if (peaks)
+                    d->feedPeaks(samples.data() + at, n);
+                else
+                    d->feed(samples.data() + at, n);
+            }
         }
     }
     return 0;

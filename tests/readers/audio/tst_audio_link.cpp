@@ -1,7 +1,9 @@
 // The audio-jack link and driver against a simulated reader on a simulated
 // audio route: framing, answers, time-outs, wait and resend frames, stop,
 // chained answers, the device check and its parameter commands.
-#include "SimAudioReader.h"
+#include <AudioJackPort.h>
+#include <ReaderPeripheral.h>
+#include <SimAudioRoute.h>
 
 #include <AppleAudioDriver.h>
 #include <AppleAudioManager.h>
@@ -18,7 +20,7 @@
 #include <future>
 #include <random>
 
-using namespace audiopeer;
+using namespace sim::audio;
 
 namespace {
 
@@ -27,10 +29,19 @@ template <class F>
 auto offMain(F f)
 {
     auto fut = std::async(std::launch::async, f);
-    while (fut.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+    while (fut.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return fut.get();
 }
+
+// Device notices, from whichever thread the route reports on.
+struct StateLog {
+    mutable std::mutex m;
+    std::vector<QString> v;
+    void push(const QString& s) { std::lock_guard l(m); v.push_back(s); }
+    std::vector<QString> all() const { std::lock_guard l(m); return v; }
+    QString last() const { std::lock_guard l(m); return v.empty() ? QString() : v.back(); }
+};
 
 std::vector<uint8_t> okAnswer(const std::vector<uint8_t>& frame, std::vector<uint8_t> payload)
 {
@@ -44,7 +55,8 @@ std::vector<uint8_t> okAnswer(const std::vector<uint8_t>& frame, std::vector<uin
 
 class TstAudioLink : public QObject {
     Q_OBJECT
-    std::shared_ptr<SimAudioReader> reader;
+    std::unique_ptr<sim::AudioJackPort> port;
+    AudioJackReader* reader = nullptr;
     QTemporaryDir dir;
 
     // A link with frame numbering on, as after a good device check.
@@ -67,14 +79,27 @@ private slots:
         AppleCoreDriver::setRunningPreambleBit(73);
         AppleCoreDriver::setPreambleTime(10, 3);
         DiffManchester::resetSequence();
-        reader = std::make_shared<SimAudioReader>(3);
-        AudioSession::setCurrent(reader);
+        // The simulated reader on a loopback port, the phone's route to it.
+        port = std::make_unique<sim::AudioJackPort>();
+        QVERIFY(port->listen(QHostAddress::LocalHost, 0));
+        reader = port->reader();
+        reader->setTimeSource([] { return pos::Clock::instance().monotonicSeconds(); },
+                              [](double s) { pos::sleepSeconds(s); });
+        // Silent unless a case says otherwise.
+        reader->setScript([](const std::vector<uint8_t>&) { return Reply{}; });
+        AudioSession::setCurrent(std::make_shared<SimAudioRoute>(QStringLiteral("127.0.0.1:%1").arg(port->serverPort())));
         pos::Clock::instance().setScale(0.3);
     }
     void cleanup()
     {
+        // The shared player may keep this route a while: its going-away notice
+        // (the reader unplugged) must not reach the next case.
+        if (auto route = AudioSession::current())
+            route->setRouteListener(nullptr);
+        AppleAudioDriver::setStateListener(nullptr);
         AudioSession::setCurrent(nullptr);
-        reader.reset();
+        reader = nullptr;
+        port.reset();
         pos::Clock::instance().setScale(1.0);
     }
 
@@ -97,7 +122,8 @@ private slots:
     void sequenceWraps()
     {
         reader->setScript([](const std::vector<uint8_t>& f) { return Reply{Reply::Answer, okAnswer(f, {0x90, 0x00})}; });
-        pos::Clock::instance().setScale(0.05);
+        // Real sockets between the two ends: a scale that leaves the reader time.
+        pos::Clock::instance().setScale(0.15);
         std::vector<uint8_t> answer;
         for (int i = 0; i < 257; ++i)
             QCOMPARE(exchange({0x05}, answer), 2);
@@ -140,7 +166,8 @@ private slots:
         const auto times = reader->playTimes();
         QCOMPARE(int(times.size()), plays);
         for (std::size_t i = 1; i < times.size(); ++i)
-            QVERIFY2(times[i] - times[i - 1] >= 0.99, qPrintable(QString::number(times[i] - times[i - 1])));
+            // On the reader's side of a socket: a few milliseconds of jitter.
+            QVERIFY2(times[i] - times[i - 1] >= 0.9, qPrintable(QString::number(times[i] - times[i - 1])));
     }
 
     void waitFrameExtends()
@@ -228,7 +255,8 @@ private slots:
         int good = 0;
         int wrong = 0;
         const int trials = 20;
-        pos::Clock::instance().setScale(0.1);
+        // Real sockets between the two ends: a scale that leaves seconds of real time.
+        pos::Clock::instance().setScale(0.25);
         for (int t = 0; t < trials; ++t) {
             std::vector<uint8_t> cmd(1 + rng() % 200);
             for (auto& b : cmd)
@@ -248,7 +276,8 @@ private slots:
         QCOMPARE(playAudio::bufferSizes(9576), (std::vector<int>{8192, 1384}));
         QCOMPARE(playAudio::bufferSizes(8192), (std::vector<int>{8192}));
         QCOMPARE(playAudio::bufferSizes(100), (std::vector<int>{100}));
-        auto player = playAudio::init();
+        // Off the main thread: the route answers through this thread's event loop.
+        auto player = offMain([] { return playAudio::init(); });
         QVERIFY(player);
         QTest::ignoreMessage(QtInfoMsg, "pcmData is empty");
         QVERIFY(!player->initWithAudio({}));
@@ -264,8 +293,8 @@ private slots:
         AppleAudioManager::setCacheFolder(cache.path());
         AppleAudioManager::resetForTest();
         AppleAudioDriver::resetForTest();
-        std::vector<QString> states;
-        AppleAudioDriver::setStateListener([&](const QString& s) { states.push_back(s); });
+        StateLog states;
+        AppleAudioDriver::setStateListener([&](const QString& s) { states.push(s); });
         // Before a driver is chosen, calls do nothing.
         uint8_t buf[300] = {};
         const uint8_t cmd[] = {0x80, 0x01};
@@ -284,7 +313,7 @@ private slots:
         QCOMPARE(AppleAudioManager::driverClass(), QStringLiteral("AppleAudioDriver"));
         QVERIFY(offMain([] { return AppleAudioManager::connectDevice(); }));
         QCOMPARE(AppleAudioDriver::getDevInfo(), QStringLiteral("ABC"));
-        QCOMPARE(states, (std::vector<QString>{AppleAudioDriver::kDeviceInState}));
+        QCOMPARE(states.all(), (std::vector<QString>{AppleAudioDriver::kDeviceInState}));
         auto frames = reader->frames();
         QCOMPARE(frames.size(), std::size_t(3));
         QCOMPARE(frames[0], (std::vector<uint8_t>{0xFE, 0x01, 0x01, 0x03, 0x00}));
@@ -311,10 +340,97 @@ private slots:
 
         AppleAudioDriver::InitAudioRouteListener();
         reader->setRoute(QStringLiteral("SpeakerAndMicrophone"));
-        QCOMPARE(states.back(), AppleAudioDriver::kDeviceOutState);
+        QTRY_COMPARE(states.last(), AppleAudioDriver::kDeviceOutState);
         QVERIFY(!AppleAudioDriver::isDevicePresent());
         QCOMPARE(offMain([&] { return AppleAudioManager::transCommand(cmd, 2, buf); }), -4);
         AppleAudioDriver::setStateListener(nullptr);
+    }
+
+    void simulatedReaderOwnHandling()
+    {
+        // No script: the device check, the parameter commands, the command set
+        // through the simulated Bluetooth reader's handling, chained answers,
+        // and resend and wait frames on demand.
+        QTemporaryDir cache;
+        AppleAudioManager::setCacheFolder(cache.path());
+        AppleAudioManager::resetForTest();
+        AppleAudioDriver::resetForTest();
+        AppleDeviceInterface::resetForTests();
+        reader->setScript(nullptr);
+        reader->setDeviceInfo("AJ-01");
+        installAudioTransport();
+        offMain([] { AppleDeviceInterface::initDevice(1); return 0; });
+        QCOMPARE(AppleAudioDriver::getDevInfo(), QStringLiteral("AJ-01"));
+        QCOMPARE(AppleDeviceInterface::getDeviceStatus(), 1);
+        QCOMPARE(reader->responseDelay(), 0);
+        QCOMPARE(reader->responsePreLength(), 10);
+
+        // The serial number, as the Bluetooth reader answers it.
+        const QByteArray serial = QByteArray::fromHex("5A54303030303432");
+        QVERIFY(!port->peripheral()->control(QStringLiteral("config"), {{QStringLiteral("serial"), QString::fromLatin1(serial.toHex())}})
+                     .contains(QStringLiteral("error")));
+        const uint8_t cmd[] = {0xFE, 0x01, 0x01, 0x06, 0x00};
+        uint8_t buf[300] = {};
+        int n = offMain([&] { return AppleDeviceInterface::transCommand(cmd, 5, buf, 300); });
+        QVERIFY2(n >= 4, qPrintable(QString::number(n)));
+        QCOMPARE(buf[0], uint8_t(0x00));
+        QCOMPARE(int(buf[1]), n - 4);
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(buf) + n - 2, 2), QByteArray::fromHex("9000"));
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(buf) + 2, n - 4), serial);
+        const QByteArray whole(reinterpret_cast<char*>(buf), n);
+
+        // Chunks of 4: the phone gathers the same answer with F0 80.
+        const std::size_t before = reader->frames().size();
+        reader->setChunkBytes(4);
+        std::memset(buf, 0, sizeof buf);
+        QCOMPARE(offMain([&] { return AppleDeviceInterface::transCommand(cmd, 5, buf, 300); }), n);
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), n), whole);
+        const auto frames = reader->frames();
+        QVERIFY(frames.size() - before >= 2);
+        QCOMPARE(frames[before + 1][2], uint8_t(0xF0));
+        QCOMPARE(frames[before + 1][3], uint8_t(0x80));
+        reader->setChunkBytes(AudioJackReader::kChunkBytes);
+
+        // A resend request, then wait frames that hold a 3 s wait open for longer.
+        pos::Clock::instance().setScale(0.1);
+        reader->resendNext(1);
+        reader->waitBeforeAnswers(3, 1.5);
+        const std::size_t plays = reader->playTimes().size();
+        std::memset(buf, 0, sizeof buf);
+        QCOMPARE(offMain([&] { return AppleDeviceInterface::transCommand(cmd, 5, buf, 300); }), n);
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), n), whole);
+        QCOMPARE(reader->playTimes().size(), plays + 2); // the frame and its resend
+        reader->waitBeforeAnswers(0, 0);
+
+        AppleDeviceInterface::setAudioEntries({});
+        AppleDeviceInterface::resetForTests();
+    }
+
+    void facadeDoesNothingBeforeInitDevice()
+    {
+        // Installed at start-up, as the app does; no reader type has chosen a transport yet.
+        QTemporaryDir cache;
+        AppleAudioManager::setCacheFolder(cache.path());
+        AppleAudioManager::resetForTest();
+        AppleAudioDriver::resetForTest();
+        AppleDeviceInterface::resetForTests();
+        StateLog states;
+        AppleAudioDriver::setStateListener([&](const QString& s) { states.push(s); });
+        reader->setScript([](const std::vector<uint8_t>& f) { return Reply{Reply::Answer, okAnswer(f, {0x90, 0x00})}; });
+        installAudioTransport();
+        uint8_t buf[300] = {};
+        const uint8_t cmd[] = {0x80, 0x02};
+        QCOMPARE(offMain([&] { return AppleDeviceInterface::transCommand(cmd, 2, buf, 300); }), 0);
+        QVERIFY(!offMain([] { return AppleDeviceInterface::connectDevice(pos::ble::Peripheral()); }));
+        AppleDeviceInterface::transCommandStop();
+        AppleDeviceInterface::disConnectDevice();
+        QVERIFY(reader->playTimes().empty());
+        QVERIFY(states.all().empty());
+        QCOMPARE(AppleDeviceInterface::getDeviceStatus(), 0);
+        QVERIFY(AppleAudioManager::driverClass().isEmpty());
+        AppleDeviceInterface::setAudioEntries({});
+        AppleAudioDriver::setStateListener(nullptr);
+        AppleDeviceInterface::resetForTests();
     }
 
     void facadeChoosesAudio()
@@ -339,7 +455,7 @@ private slots:
         QCOMPARE(offMain([&] { return AppleDeviceInterface::transCommand(cmd, 2, buf, 300); }), 3);
         QCOMPARE(buf[0], uint8_t(0x62));
         reader->setRoute(QStringLiteral("SpeakerAndMicrophone"));
-        QCOMPARE(AppleDeviceInterface::getDeviceStatus(), 2);
+        QTRY_COMPARE(AppleDeviceInterface::getDeviceStatus(), 2);
         AppleDeviceInterface::setAudioEntries({});
         AppleAudioDriver::setStateListener(nullptr);
         AppleDeviceInterface::resetForTests();

@@ -1,5 +1,5 @@
 // The audio-jack modem over sample buffers: CRC, encoder, both demodulators.
-#include "AudioPeer.h"
+#include <AudioPeer.h>
 
 #include <AppleCoreDriver.h>
 #include <Clock.h>
@@ -7,6 +7,8 @@
 #include <Decode3675.h>
 #include <DecodeCallbackInt.h>
 #include <DecodeFactory.h>
+#include <DiffManchester.h>
+#include <PhysicalLayerParam.h>
 #include <AudioSession.h>
 #include <Encode.h>
 #include <MVAudioUtils.h>
@@ -14,6 +16,8 @@
 #include <QtTest>
 #include <mutex>
 #include <random>
+
+namespace audiopeer = sim::audio;
 
 namespace {
 
@@ -61,6 +65,7 @@ struct Classifier : D {
         std::copy(raw, raw + n, this->pcmBufOriginal);
         this->mEndIndex = n;
     }
+    void setCurrentRunHigh(bool high) { this->mCurrBaudInfo.isWavePeek = high; }
 };
 
 } // namespace
@@ -361,6 +366,83 @@ private slots:
         }
         if (halfBits)
             QCOMPARE(info.cycleNum, halfBits);
+    }
+
+    void peakAnalysis_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<bool>("invert");
+        QTest::addColumn<bool>("decoded");
+        for (int rate : {0, 3}) {
+            const QByteArray r = rate == 0 ? "3675 " : "14700 ";
+            QTest::newRow(r + "full swing") << rate << 1.0 << false << true;
+            QTest::newRow(r + "full swing, inverted") << rate << 0.95 << true << true;
+            // The peak search wants more than 30000 between the extremes.
+            QTest::newRow(r + "too quiet") << rate << 0.4 << false << false;
+        }
+    }
+    void peakAnalysis()
+    {
+        // The raw-peak start search and run tracking read the same frames as
+        // the quantised ones where the signal swings fully.
+        QFETCH(int, rate);
+        QFETCH(double, gain);
+        QFETCH(bool, invert);
+        QFETCH(bool, decoded);
+        std::mt19937 rng(unsigned(rate + 5));
+        for (int len : {1, 4, 9, 60}) {
+            const auto bytes = randomBytes(rng, len);
+            audiopeer::Channel ch{gain, invert, 0.0, 0.0, 0.0, 5, 600, 1};
+            const auto pcm = audiopeer::render(audiopeer::readerFrame(bytes), halfFor(rate), ch);
+            Recorder r;
+            auto d = decoderFor(rate, r);
+            d->feedPeaks(pcm.data(), int(pcm.size()));
+            if (decoded) {
+                QCOMPARE(r.frames.size(), std::size_t(1));
+                QCOMPARE(r.frames[0], bytes);
+            } else {
+                QVERIFY(r.frames.empty());
+            }
+        }
+    }
+
+    void peakSeparation()
+    {
+        Classifier<Decode3675> d;
+        const int16_t raw[] = {30000, 30000, 30000, 12000, -30000, -30000};
+        d.setRaw(raw, 6);
+        d.setCurrentRunHigh(true);
+        QCOMPARE(d.getSeperateIndexBetweenTwoPeek(3, 3), -1);
+        QCOMPARE(d.getSeperateIndexBetweenTwoPeek(3, 4), 4);
+        // The steepest step is at 3, whose sample still lies on the high side.
+        QCOMPARE(d.getSeperateIndexBetweenTwoPeek(0, 5), 4);
+    }
+
+    void fixWaveAverages()
+    {
+        int16_t s[] = {100, 300, -100, 7, 9};
+        AbstractDecode::fixWave(s, 0, 4);
+        const int16_t want[] = {200, 100, -47, 7, 9};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(s[i], want[i]);
+    }
+
+    void physicalLayerPath()
+    {
+        const PhysicalLayerParam p;
+        QCOMPARE(p.oSampleRate, 44100);
+        QCOMPARE(p.iSampleRate, 44100);
+        QCOMPARE(p.oAudioBufferSize, 0);
+        QCOMPARE(p.iMinRecvBufSize, 0);
+        DiffManchester link(3);
+        QVERIFY(!link.checkStatus());
+        QVERIFY(link.initLinkLayerComm());
+        QVERIFY(link.checkStatus());
+        const int16_t pcm[] = {1, 2, 3};
+        link.sendPCM(pcm, 0, 3); // the channel takes and drops it
+        link.releaseLinkLayerComm();
+        QVERIFY(!link.checkStatus());
     }
 
     void otherInputFormats_data()

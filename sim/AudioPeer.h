@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace audiopeer {
+namespace sim::audio {
 
 // Half-bit levels (+1 / -1) of a frame as the reader sends it: a preamble of
 // 0 bits, a sync before each group of up to 4 bytes, bytes least significant
@@ -38,4 +38,4 @@ std::vector<int16_t> transmit(const std::vector<int16_t>& samples, const Channel
 // CRC-16/MCRF4XX, the reader's own.
 uint16_t crc16(const uint8_t* data, std::size_t len);
 
-} // namespace audiopeer
+} // namespace sim::audio

@@ -1,4 +1,10 @@
 #include "AudioSession.h"
+#include "SimAudioRoute.h"
+#ifdef POS_HAVE_QT_MULTIMEDIA
+#include "QtAudioSession.h"
+#endif
+
+#include <Settings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,4 +51,14 @@ std::vector<int16_t> toMono44k(const int16_t* samples, int frames, int rate, int
         out[i] = int16_t(std::lround(mono[k] * (1.0 - frac) + mono[k1] * frac));
     }
     return out;
+}
+
+std::shared_ptr<AudioSession> AudioSession::fromSettings()
+{
+#ifdef POS_HAVE_QT_MULTIMEDIA
+    if (pos::Settings::shared().string(QStringLiteral("device/audio")) == QLatin1String("qt"))
+        return std::make_shared<QtAudioSession>();
+#endif
+    return std::make_shared<SimAudioRoute>(
+        pos::Settings::shared().string(QStringLiteral("device/audioReader"), QStringLiteral("127.0.0.1:18742")));
 }

@@ -28,6 +28,10 @@ public:
 
     static std::shared_ptr<AudioSession> current();
     static void setCurrent(std::shared_ptr<AudioSession> session);
+    // The session the settings choose: the simulated route to the reader at
+    // "device/audioReader" (host:port), or the sound card when "device/audio"
+    // is "qt" and this build has it.
+    static std::shared_ptr<AudioSession> fromSettings();
 };
 
 // Recorded input at any rate or channel count, as the demodulators take it:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace audiopeer {
+namespace sim::audio {
 namespace {
 
 struct Halves {
@@ -173,4 +173,4 @@ uint16_t crc16(const uint8_t* data, std::size_t len)
     return crc;
 }
 
-} // namespace audiopeer
+} // namespace sim::audio
