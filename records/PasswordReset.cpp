@@ -7,6 +7,7 @@
 #include "JsonText.h"
 #include "NavigationController.h"
 #include "Networking.h"
+#include "PasswordChange.h"
 #include "RecordsSupport.h"
 #include "ServeForVCOfTextfield.h"
 #include "ZUIAction.h"
@@ -313,15 +314,7 @@ void GainNewPasswordViewController::nextButtonAction()
 
 void GainNewPasswordViewController::networking()
 {
-    ZUIAction::showDarkHUD();
-    FormBody body{{QStringLiteral("tel"), m_tel}, {QStringLiteral("password"), m_againTextfield->text()}};
-    QPointer<GainNewPasswordViewController> self(this);
-    Networking::networkingWithHTTPOfPostTo(url(QStringLiteral("/small_agent/appLogin.htm?method=updatepassword")),
-                                           body.encoded(), [self](const QByteArray& reply) {
-                                               ZUIAction::dismissHUD();
-                                               if (self)
-                                                   self->parseData(reply);
-                                           });
+    records::postNewPassword(this, m_tel, m_againTextfield->text(), [this](const QByteArray& reply) { parseData(reply); });
 }
 
 void GainNewPasswordViewController::parseData(const QByteArray& body)
