@@ -108,30 +108,19 @@ void WithdrawTableViewCell::setRecord(const RecordModel& record)
 
 void WithdrawalSummaryScreen::networking()
 {
-    const int generation = ++m_generation;
-    QPointer<WithdrawalSummaryScreen> self(this);
-    WithdrawalRequests::sendAccountSummary(1, [self, generation](const QByteArray& body) {
-        // No busy indicator was shown for this read, so none is hidden. Only the latest appearance's reply is shown.
-        if (!self || generation != self->m_generation)
-            return;
-        self->parseData(body);
-    });
+    // No busy indicator was shown for this read, so none is hidden. Only the latest appearance's reply is shown.
+    m_loader.load(this, 1, [this](const QByteArray& body) { parseData(body); });
 }
 
 void WithdrawalSummaryScreen::parseData(const QByteArray& body)
 {
-    const auto outcome = WithdrawalRequests::readReply(WithdrawalRequests::Operation::AccountSummary, body);
-    if (!outcome.success) {
-        if (outcome.noReply)
-            showBox(this, WithdrawalRequests::kWarmTitle, QStringLiteral("服务器连接失败"));
-        else
-            showBox(this, outcome.title, outcome.message);
+    const SummaryLoader::Page read = SummaryLoader::read(body);
+    if (!read.success()) {
+        SummaryLoader::showFailure(this, read);
         return;
     }
-    m_listArray.clear();
-    fillLabels(outcome.reply.object);
-    for (const QJsonValue& item : outcome.reply.object.value(QStringLiteral("recordList")).toArray())
-        m_listArray << RecordModel::fromReplyItem(item.toObject());
+    fillLabels(read.outcome.reply.object);
+    m_listArray = read.rows;
     m_tableView->reloadData();
 }
 
