@@ -71,16 +71,7 @@ void Withdraw_ST_ViewController::createUI()
     auto* footer = new QWidget;
     footer->resize(SW, 0);
     m_tableView->setTableFooterView(footer);
-    m_tableView->registerCell(QStringLiteral("cell"), [] { return new WithdrawOneTableViewCell; });
-    m_tableView->rowHeight = 70;
-    m_tableView->numberOfRows = [this] { return int(m_listArray.size()); };
-    m_tableView->cellForRow = [this](int row) -> TableViewCell* {
-        auto* cell = static_cast<WithdrawOneTableViewCell*>(m_tableView->dequeueReusableCell(QStringLiteral("cell")));
-        cell->setKey(QStringLiteral("immediatelyQuery"));
-        cell->setRecord(m_listArray[row]);
-        cell->setStatusText(RecordModel::statusText(RecordModel::Kind::D0Withdrawal, m_listArray[row].status()));
-        return cell;
-    };
+    WithdrawOneTableViewCell::showD0Records(m_tableView, &m_listArray);
     m_tableView->setSectionHeader([this] { return makeSectionHeader(); }, 41);
     QPointer<Withdraw_ST_ViewController> self(this);
     m_tableView->setLoadMoreHandler([self] {
