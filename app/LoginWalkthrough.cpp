@@ -27,6 +27,13 @@ void startFirstLaunch()
     AppDelegate::shared()->application();
 }
 
+void startAfterGuide()
+{
+    useScratchSettings(false);
+    pos::Settings::shared().remove(QStringLiteral("isRememberPassword"));
+    AppDelegate::shared()->application();
+}
+
 std::function<void(ViewController*)> logInAs(const QString& mobile, const QString& password)
 {
     return [mobile, password](ViewController* vc) {

@@ -1,6 +1,7 @@
 #include "SignViewController.h"
 #include "DefaultMessage.h"
 #include "FormBody.h"
+#include "JpegEncode.h"
 #include "JsonText.h"
 #include "NavigationController.h"
 #include "Networking.h"
@@ -14,8 +15,6 @@
 #include "ZUIAction.h"
 #include "Clock.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -329,21 +328,8 @@ QImage SignViewController::signatureImage() const
 
 QString SignViewController::imageValue(const QImage& image, double quality)
 {
-    if (image.isNull())
-        return QString();
-    // JPEG has no transparency: anything see-through becomes white first.
-    QImage opaque(image.size(), QImage::Format_RGB32);
-    opaque.fill(Qt::white);
-    {
-        QPainter p(&opaque);
-        p.drawImage(0, 0, image);
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(int(quality * 100 + 0.5));
-    if (!writer.write(opaque))
+    const QByteArray jpeg = pos::jpegOnWhite(image, int(quality * 100 + 0.5));
+    if (jpeg.isEmpty())
         return QString();
     return QString::fromLatin1(jpeg.toBase64());
 }

@@ -11,6 +11,7 @@
 #include "Gestures.h"
 #include "InquiryViewController.h"
 #include "LoginController.h"
+#include "LoginWalkthrough.h"
 #include "ModifyPasswordController.h"
 #include "MyAccountView.h"
 #include "MyAccountViewController.h"
@@ -109,6 +110,22 @@ void logIn(ViewController* vc, const QString& password)
 
 NavigationController* navOf(ViewController* vc) { return vc->navigationController(); }
 
+// A web page screen: once its page has loaded, a picture of it, then back to the home.
+std::function<void(ViewController*)> pageThenHome(const QString& shot)
+{
+    return [shot](ViewController* vc) {
+        QPointer<ViewController> p(vc);
+        auto* page = vc->view()->findChild<PageView*>(QStringLiteral("webView"));
+        QPointer<PageView> pv(page);
+        when(vc, [pv] { return pv && pv->loadsFinished() > 0; }, [p, shot] {
+            if (!p)
+                return;
+            extraShot(shot);
+            navOf(p)->popToRootViewControllerAnimated(true);
+        });
+    };
+}
+
 void okBox(ViewController* vc)
 {
     auto* box = static_cast<PopupViewController*>(vc);
@@ -128,11 +145,7 @@ void registerBackofficeWalkthrough()
                                    "help, password change (wrong then right old password), log in again, contact, web site, "
                                    "about, log out from the settings, reset the forgotten password by SMS code");
     s.length = 30;
-    s.setup = [] {
-        app::useScratchSettings(false);
-        pos::Settings::shared().remove(QStringLiteral("isRememberPassword"));
-        AppDelegate::shared()->application();
-    };
+    s.setup = app::startAfterGuide;
     auto home = [](std::function<void(FirstSheetViewController*)> act) {
         return [act](ViewController* vc) {
             auto* h = static_cast<FirstSheetViewController*>(vc);
@@ -199,18 +212,7 @@ void registerBackofficeWalkthrough()
                  });
              });
          }},
-        {QStringLiteral("InquirySuccessWebController"),
-         [](ViewController* vc) {
-             QPointer<ViewController> p(vc);
-             auto* page = vc->view()->findChild<PageView*>(QStringLiteral("webView"));
-             QPointer<PageView> pv(page);
-             when(vc, [pv] { return pv && pv->loadsFinished() > 0; }, [p] {
-                 if (!p)
-                     return;
-                 extraShot(QStringLiteral("InquirySuccessWebController-loaded"));
-                 navOf(p)->popToRootViewControllerAnimated(true);
-             });
-         }},
+        {QStringLiteral("InquirySuccessWebController"), pageThenHome(QStringLiteral("InquirySuccessWebController-loaded"))},
         {QStringLiteral("FirstSheetViewController"), home([](FirstSheetViewController* h) { h->rightItemAction(); })},
         {QStringLiteral("NewsViewController"),
          [](ViewController* vc) {
@@ -245,18 +247,7 @@ void registerBackofficeWalkthrough()
              });
          }},
         {QStringLiteral("FirstSheetViewController"), home([](FirstSheetViewController* h) { h->helpBtnAction(); })},
-        {QStringLiteral("HelpViewController"),
-         [](ViewController* vc) {
-             QPointer<ViewController> p(vc);
-             auto* page = vc->view()->findChild<PageView*>(QStringLiteral("webView"));
-             QPointer<PageView> pv(page);
-             when(vc, [pv] { return pv && pv->loadsFinished() > 0; }, [p] {
-                 if (!p)
-                     return;
-                 extraShot(QStringLiteral("HelpViewController-loaded"));
-                 navOf(p)->popToRootViewControllerAnimated(true);
-             });
-         }},
+        {QStringLiteral("HelpViewController"), pageThenHome(QStringLiteral("HelpViewController-loaded"))},
         {QStringLiteral("FirstSheetViewController"), home([](FirstSheetViewController* h) { h->optionBtnAction(); })},
         {QStringLiteral("OptionViewController"), [](ViewController* vc) { static_cast<OptionViewController*>(vc)->changePassword(); }},
         {QStringLiteral("ModifyPasswordController"),

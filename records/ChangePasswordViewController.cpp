@@ -1,19 +1,13 @@
 #include "ChangePasswordViewController.h"
 #include "FilteredField.h"
-#include "LoginController.h"
+#include "PasswordChange.h"
 #include "RecordsSupport.h"
 
-#include <CredentialStore.h>
 #include <DefaultMessage.h>
-#include <FormBody.h>
 #include <JNSwiperService.h>
-#include <JsonText.h>
 #include <NavigationController.h>
-#include <Networking.h>
-#include <SecureBuffer.h>
 #include <ServeForVCOfTextfield.h>
 #include <Settings.h>
-#include <ZUIAction.h>
 
 #include <QLabel>
 #include <QPushButton>
@@ -130,14 +124,8 @@ void ChangePasswordViewController::changePasswordButtonAction()
         return;
     }
     m_checking = true;
-    pos::CredentialStore::shared().read(LoginController::kPasswordItem, [self, focusOld](QString stored, bool ok) {
-        if (!self) {
-            pos::secureWipe(stored);
-            return;
-        }
+    records::verifyLoginPassword(this, [self] { return self->m_old->text(); }, [self, focusOld](bool matches) {
         self->m_checking = false;
-        const bool matches = ok && !stored.isEmpty() && stored == self->m_old->text();
-        pos::secureWipe(stored);
         if (!matches) {
             self->refuse(QStringLiteral("密码输入错误"), focusOld);
             return;
@@ -170,7 +158,7 @@ void ChangePasswordViewController::checkNewPassword()
         return;
     }
     // The length rule of the live change screen: nothing typed here limits it.
-    if (pass.size() < 6 || pass.size() > 20) {
+    if (!records::passwordLengthOk(pass)) {
         refuse(QStringLiteral("请输入正确的6到20位密码"), {});
         return;
     }
@@ -179,42 +167,20 @@ void ChangePasswordViewController::checkNewPassword()
 
 void ChangePasswordViewController::networking()
 {
-    ZUIAction::showDarkHUD();
-    FormBody body;
-    body.add(QStringLiteral("tel"), pos::Settings::shared().string(QStringLiteral("mobile")));
-    body.add(QStringLiteral("password"), m_again->text());
-    const QString url = QStringLiteral("http://%1/small_agent/appLogin.htm?method=updatepassword").arg(records::appHost());
-    QPointer<ChangePasswordViewController> self(this);
-    Networking::networkingWithHTTPOfPostTo(url, body.encoded(), [self](const QByteArray& reply) {
-        ZUIAction::dismissHUD();
-        if (self)
-            self->parseData(reply);
-    });
+    records::postNewPassword(this, pos::Settings::shared().string(QStringLiteral("mobile")), m_again->text(),
+                             [this](const QByteArray& reply) { parseData(reply); });
 }
 
 void ChangePasswordViewController::parseData(const QByteArray& body)
 {
-    const json::Reply r = json::parseReply(body);
-    if (r.empty || !r.ok) {
-        records::box(this, QStringLiteral("服务器连接失败, 请稍后重试"));
-        return;
-    }
-    if (r.succeeded(QStringLiteral("returnCode"))) {
-        QPointer<ChangePasswordViewController> self(this);
-        records::box(this, QStringLiteral("密码修改成功"), [self] {
-            if (!self)
-                return;
-            self->dismissViewControllerAnimated(true, [] {
-                JNSwiperService::sharedInstance()->disConnectSwiper();
-                ::resetValueOfDefaultMessage();
-                // The whole fee profile goes: an empty one, so no reader of it meets nothing.
-                DefaultMessage::shareDefaultMessage()->setShopperinform(std::make_unique<ShopperinformModel>());
-            });
+    records::handlePasswordChangeReply(this, body, [this] {
+        dismissViewControllerAnimated(true, [] {
+            JNSwiperService::sharedInstance()->disConnectSwiper();
+            ::resetValueOfDefaultMessage();
+            // The whole fee profile goes: an empty one, so no reader of it meets nothing.
+            DefaultMessage::shareDefaultMessage()->setShopperinform(std::make_unique<ShopperinformModel>());
         });
-        return;
-    }
-    records::box(this, QStringLiteral("%1 %2").arg(records::text(r.object, QStringLiteral("returnCode")),
-                                                   records::text(r.object, QStringLiteral("rspMsg"))));
+    });
 }
 
 void ChangePasswordViewController::resetValueOfDefaultMessage()

@@ -2,12 +2,11 @@
 // A text field that asks before every edit, as the phone's field delegate does:
 // typed text and pasted text each go through the filter, which may refuse the
 // whole edit. Return runs the return callback.
-#include "ServeForVCOfTextfield.h"
+#include "EditFilterField.h"
 
-#include <QLineEdit>
 #include <functional>
 
-class FilteredField : public QLineEdit {
+class FilteredField : public EditFilterField {
     Q_OBJECT
 public:
     // true: the edit may go ahead.
@@ -19,15 +18,15 @@ public:
     void setOnBeginEditing(std::function<void()> f) { m_onBegin = std::move(f); }
     // Inserts text at the cursor (over the selection) as one edit, as a paste does.
     // Returns whether the edit was taken.
-    bool insertText(const QString& text);
+    bool insertText(const QString& text) { return offerInsert(text); }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool editAllowed(TextRange range, const QString& replacement) override;
+    void returnKey() override;
     void focusInEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    TextRange currentRange() const;
     ShouldChange m_shouldChange;
     std::function<void()> m_onReturn;
     std::function<void()> m_onBegin;

@@ -1,14 +1,9 @@
 #include "ModifyPasswordController.h"
-#include "CredentialStore.h"
 #include "DefaultMessage.h"
 #include "FilteredField.h"
-#include "FormBody.h"
-#include "JsonText.h"
-#include "LoginController.h"
 #include "NavigationController.h"
-#include "Networking.h"
+#include "PasswordChange.h"
 #include "RecordsSupport.h"
-#include "SecureBuffer.h"
 #include "ServeForVCOfTextfield.h"
 #include "Settings.h"
 #include "ZUIAction.h"
@@ -17,8 +12,6 @@
 #include <QPushButton>
 
 namespace {
-const int kMaxNewLength = 20;
-
 bool allowed(char32_t c)
 {
     return (c >= 0x20 && c <= 0x7E) || (c >= 0x80 && c <= 0x9F) || (c >= 0xA0 && c <= 0xBE)
@@ -77,7 +70,7 @@ void ModifyPasswordController::viewDidLoad()
     m_newPassField = makeField(QStringLiteral("请输入新密码"), y0 + 58, QStringLiteral("newPassField"));
     m_newPassAgainField = makeField(QStringLiteral("请再次输入新密码"), y0 + 116, QStringLiteral("newPassAgainField"));
     // The new password stops at 20 characters.
-    auto limit = [](const QString&, TextRange range, const QString&) { return range.location < kMaxNewLength; };
+    auto limit = [](const QString&, TextRange range, const QString&) { return range.location < records::kPasswordMaxLength; };
     m_newPassField->setShouldChange(limit);
     m_newPassAgainField->setShouldChange(limit);
     for (FilteredField* f : {m_newPassField, m_newPassAgainField})
@@ -166,14 +159,8 @@ void ModifyPasswordController::nextButtonAction()
     }
     // The stored login password is in the credential store; read it, compare, wipe.
     m_checking = true;
-    pos::CredentialStore::shared().read(LoginController::kPasswordItem, [self, focusOld](QString stored, bool ok) {
-        if (!self) {
-            pos::secureWipe(stored);
-            return;
-        }
+    records::verifyLoginPassword(this, [self] { return self->m_oldPassField->text(); }, [self, focusOld](bool matches) {
         self->m_checking = false;
-        const bool matches = ok && !stored.isEmpty() && stored == self->m_oldPassField->text();
-        pos::secureWipe(stored);
         if (!matches) {
             self->refuse(QStringLiteral("旧密码输入错误"), focusOld);
             return;
@@ -209,7 +196,8 @@ void ModifyPasswordController::checkNewPassword()
         refuse(QStringLiteral("两次输入新密码不一致"), againOnly);
         return;
     }
-    if (pass.size() < 6 || again.size() < 6) {
+    // Typing stops at the longest; only the shortest is checked here.
+    if (pass.size() < records::kPasswordMinLength) {
         refuse(QStringLiteral("请输入正确的6到20位密码"), {});
         return;
     }
@@ -218,37 +206,14 @@ void ModifyPasswordController::checkNewPassword()
 
 void ModifyPasswordController::networking()
 {
-    ZUIAction::showDarkHUD();
-    FormBody body;
-    body.add(QStringLiteral("tel"), pos::Settings::shared().string(QStringLiteral("mobile")));
-    body.add(QStringLiteral("password"), m_newPassAgainField->text());
-    const QString url = QStringLiteral("http://%1/small_agent/appLogin.htm?method=updatepassword").arg(records::appHost());
-    QPointer<ModifyPasswordController> self(this);
-    Networking::networkingWithHTTPOfPostTo(url, body.encoded(), [self](const QByteArray& reply) {
-        ZUIAction::dismissHUD();
-        if (self)
-            self->parseData(reply);
-    });
+    records::postNewPassword(this, pos::Settings::shared().string(QStringLiteral("mobile")), m_newPassAgainField->text(),
+                             [this](const QByteArray& reply) { parseData(reply); });
 }
 
 void ModifyPasswordController::parseData(const QByteArray& body)
 {
-    const json::Reply r = json::parseReply(body);
-    if (r.empty || !r.ok) {
-        records::box(this, QStringLiteral("服务器连接失败, 请稍后重试"));
-        return;
-    }
-    if (r.succeeded(QStringLiteral("returnCode"))) {
-        QPointer<ModifyPasswordController> self(this);
-        records::box(this, QStringLiteral("密码修改成功"), [self] {
-            if (self)
-                records::logOut(self);
-        });
-        return;
-    }
     // A refused change leaves the merchant logged in, on this screen, with what was typed.
-    records::box(this, QStringLiteral("%1 %2").arg(records::text(r.object, QStringLiteral("returnCode")),
-                                                   records::text(r.object, QStringLiteral("rspMsg"))));
+    records::handlePasswordChangeReply(this, body, [this] { records::logOut(this); });
 }
 
 void ModifyPasswordController::resetValueOfDefaultMessage()

@@ -7,6 +7,7 @@
 #include "JsonText.h"
 #include "NavigationController.h"
 #include "Networking.h"
+#include "PasswordChange.h"
 #include "RecordsSupport.h"
 #include "ServeForVCOfTextfield.h"
 #include "ZUIAction.h"
@@ -22,6 +23,19 @@ const QString kCodeTitle = QStringLiteral("获取验证码");
 QString url(const QString& pathAndMethod)
 {
     return QStringLiteral("http://%1%2").arg(records::appHost(), pathAndMethod);
+}
+
+// Posts the form to the back end under the busy indicator; `reply` runs
+// unless `context` has gone.
+void postForm(QObject* context, const QString& pathAndMethod, const FormBody& body, std::function<void(const QByteArray&)> reply)
+{
+    ZUIAction::showDarkHUD();
+    QPointer<QObject> guard(context);
+    Networking::networkingWithHTTPOfPostTo(url(pathAndMethod), body.encoded(), [guard, reply = std::move(reply)](const QByteArray& answer) {
+        ZUIAction::dismissHUD();
+        if (guard)
+            reply(answer);
+    });
 }
 
 FilteredField* formField(QWidget* parent, const QString& placeholder, const QRect& frame, const QString& name)
@@ -176,15 +190,9 @@ void ForgetPasswordVerificateViewController::timerAction()
 
 void ForgetPasswordVerificateViewController::gainVerification()
 {
-    ZUIAction::showDarkHUD();
-    FormBody body{{QStringLiteral("tel"), m_telTextfield->text()}};
-    QPointer<ForgetPasswordVerificateViewController> self(this);
-    Networking::networkingWithHTTPOfPostTo(url(QStringLiteral("/small_agent/appForgetPwd.htm?method=telvalidate")),
-                                           body.encoded(), [self](const QByteArray& reply) {
-                                               ZUIAction::dismissHUD();
-                                               if (self)
-                                                   self->parseGainVerificationBackData(reply);
-                                           });
+    postForm(this, QStringLiteral("/small_agent/appForgetPwd.htm?method=telvalidate"),
+             FormBody{{QStringLiteral("tel"), m_telTextfield->text()}},
+             [this](const QByteArray& reply) { parseGainVerificationBackData(reply); });
 }
 
 void ForgetPasswordVerificateViewController::parseGainVerificationBackData(const QByteArray& body)
@@ -213,15 +221,9 @@ void ForgetPasswordVerificateViewController::nextButtonAciton()
 
 void ForgetPasswordVerificateViewController::verifyVerificationCodeIsRight()
 {
-    ZUIAction::showDarkHUD();
-    FormBody body{{QStringLiteral("tel"), m_telTextfield->text()}, {QStringLiteral("smsCode"), m_verificationTextfield->text()}};
-    QPointer<ForgetPasswordVerificateViewController> self(this);
-    Networking::networkingWithHTTPOfPostTo(url(QStringLiteral("/small_agent/appForgetPwd.htm?method=validateSmsCode")),
-                                           body.encoded(), [self](const QByteArray& reply) {
-                                               ZUIAction::dismissHUD();
-                                               if (self)
-                                                   self->parseVerifyVerificationCodeBackData(reply);
-                                           });
+    postForm(this, QStringLiteral("/small_agent/appForgetPwd.htm?method=validateSmsCode"),
+             FormBody{{QStringLiteral("tel"), m_telTextfield->text()}, {QStringLiteral("smsCode"), m_verificationTextfield->text()}},
+             [this](const QByteArray& reply) { parseVerifyVerificationCodeBackData(reply); });
 }
 
 void ForgetPasswordVerificateViewController::parseVerifyVerificationCodeBackData(const QByteArray& body)
@@ -313,15 +315,7 @@ void GainNewPasswordViewController::nextButtonAction()
 
 void GainNewPasswordViewController::networking()
 {
-    ZUIAction::showDarkHUD();
-    FormBody body{{QStringLiteral("tel"), m_tel}, {QStringLiteral("password"), m_againTextfield->text()}};
-    QPointer<GainNewPasswordViewController> self(this);
-    Networking::networkingWithHTTPOfPostTo(url(QStringLiteral("/small_agent/appLogin.htm?method=updatepassword")),
-                                           body.encoded(), [self](const QByteArray& reply) {
-                                               ZUIAction::dismissHUD();
-                                               if (self)
-                                                   self->parseData(reply);
-                                           });
+    records::postNewPassword(this, m_tel, m_againTextfield->text(), [this](const QByteArray& reply) { parseData(reply); });
 }
 
 void GainNewPasswordViewController::parseData(const QByteArray& body)

@@ -6,6 +6,7 @@
 #include "FirstSheetViewController.h"
 #include "Gestures.h"
 #include "LoginController.h"
+#include "LoginWalkthrough.h"
 #include "NavigationController.h"
 #include "InteractionEvents.h"
 #include "PasswordInputViewController.h"
@@ -231,19 +232,9 @@ void registerWalkthrough()
     sale.description = QStringLiteral("log in, 我要收款, key 20.58, then the card prompt, the phone PIN pad and the "
                                       "signature screen as the sale driver and the reader push them");
     sale.length = 3;
-    sale.setup = [] {
-        app::useScratchSettings(false);
-        pos::Settings::shared().remove(QStringLiteral("isRememberPassword"));
-        AppDelegate::shared()->application();
-    };
+    sale.setup = app::startAfterGuide;
     sale.steps = {
-        {QStringLiteral("LoginController"),
-         [](ViewController* vc) {
-             auto* screen = static_cast<LoginController*>(vc);
-             pos::retypeText(screen->userIdField(), kDemoMobile);
-             pos::retypeText(screen->userPassField(), kDemoPassword);
-             pos::tap(screen->loginButton());
-         }},
+        {QStringLiteral("LoginController"), app::logInAs(kDemoMobile, kDemoPassword)},
         {QStringLiteral("FirstSheetViewController"),
          [](ViewController* vc) { static_cast<FirstSheetViewController*>(vc)->collectMoney(); }},
         {QStringLiteral("ZCalculatorController"),

@@ -11,6 +11,7 @@
 #include "Gestures.h"
 #include "JNSwiperService.h"
 #include "LoginController.h"
+#include "LoginWalkthrough.h"
 #include "PopupAction.h"
 #include "QDMSwiper.h"
 #include "SaleLog.h"
@@ -115,19 +116,9 @@ void registerSaleWalkthrough()
     sale.description = QStringLiteral("log in, connect the demo reader, 我要收款 20.58, the simulated card with its PIN, "
                                       "sign, the electronic receipt with the stored signature, send the SMS receipt");
     sale.length = 100; // the demo's default
-    sale.setup = [] {
-        app::useScratchSettings(false);
-        pos::Settings::shared().remove(QStringLiteral("isRememberPassword"));
-        AppDelegate::shared()->application();
-    };
+    sale.setup = app::startAfterGuide;
     sale.steps = {
-        {QStringLiteral("LoginController"),
-         [](ViewController* vc) {
-             auto* screen = static_cast<LoginController*>(vc);
-             pos::retypeText(screen->userIdField(), kMobile);
-             pos::retypeText(screen->userPassField(), kPassword);
-             pos::tap(screen->loginButton());
-         }},
+        {QStringLiteral("LoginController"), app::logInAs(kMobile, kPassword)},
         {QStringLiteral("FirstSheetViewController"),
          [](ViewController* vc) { connectDemoReader(static_cast<FirstSheetViewController*>(vc)); }, 60},
         {QStringLiteral("ZCalculatorController"),

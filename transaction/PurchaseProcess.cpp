@@ -15,17 +15,15 @@
 #include <Clock.h>
 #include <Devices.h>
 #include <Dispatch.h>
+#include <JpegEncode.h>
 #include <Log.h>
 #include <SecureBuffer.h>
 #include <Settings.h>
 #include <ViewController.h>
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QPainter>
 #include <QUrl>
 
 namespace {
@@ -393,23 +391,7 @@ void PurchaseProcess::didGetSignature(const QImage& image, ViewController* scree
 
 QByteArray PurchaseProcess::jpegData(const QImage& image, double quality)
 {
-    if (image.isNull())
-        return QByteArray();
-    // JPEG has no transparency: the strokes go onto white, as on paper.
-    QImage opaque(image.size(), QImage::Format_RGB32);
-    opaque.fill(Qt::white);
-    {
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, image);
-    }
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(int(quality * 100));
-    if (!writer.write(opaque))
-        return QByteArray();
-    return out;
+    return pos::jpegOnWhite(image, int(quality * 100));
 }
 
 QString PurchaseProcess::imageFormField(const QByteArray& jpeg)

@@ -1,13 +1,8 @@
 #include "AmountTextField.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QKeyEvent>
-
 AmountTextField::AmountTextField(QWidget* parent)
-    : QLineEdit(parent)
+    : EditFilterField(parent)
 {
-    setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 bool AmountTextField::amountEditRefused(const QString& current, TextRange range, const QString& replacement)
@@ -25,56 +20,15 @@ bool AmountTextField::amountEditRefused(const QString& current, TextRange range,
     return false;
 }
 
-TextRange AmountTextField::currentRange() const
+bool AmountTextField::editAllowed(TextRange range, const QString& replacement)
 {
-    if (hasSelectedText())
-        return {selectionStart(), int(selectedText().size())};
-    return {cursorPosition(), 0};
+    return !shouldChange || shouldChange(range, replacement);
 }
 
-bool AmountTextField::replaceSelection(const QString& text)
+void AmountTextField::returnKey()
 {
-    if (shouldChange && !shouldChange(currentRange(), text))
-        return false;
-    insert(text);
-    return true;
-}
-
-void AmountTextField::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (shouldReturn)
-            shouldReturn();
-        return;
-    }
-    if (e->matches(QKeySequence::Paste)) {
-        replaceSelection(QApplication::clipboard()->text());
-        return;
-    }
-    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
-        TextRange r = currentRange();
-        if (r.length == 0) {
-            if (e->key() == Qt::Key_Backspace) {
-                if (r.location == 0)
-                    return;
-                r = {r.location - 1, 1};
-            } else {
-                if (r.location >= text().size())
-                    return;
-                r = {r.location, 1};
-            }
-        }
-        if (shouldChange && !shouldChange(r, QString()))
-            return;
-        QLineEdit::keyPressEvent(e);
-        return;
-    }
-    const QString typed = e->text();
-    if (!typed.isEmpty() && typed.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        replaceSelection(typed);
-        return;
-    }
-    QLineEdit::keyPressEvent(e);
+    if (shouldReturn)
+        shouldReturn();
 }
 
 void AmountTextField::focusInEvent(QFocusEvent* e)

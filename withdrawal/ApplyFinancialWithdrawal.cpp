@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "SettlementMessageCell.h"
 #include "TableView.h"
+#include "WithdrawAmountCheck.h"
 #include "WithdrawalLook.h"
 #include "WithdrawalRequests.h"
 #include "ZUIAction.h"
@@ -192,24 +193,8 @@ void ApplyFinancialWithdrawal::successClick()
     if (m_withdrawing)
         return;
     const QString amount = m_input->text();
-    switch (WithdrawalRequests::checkAmount(m_balance, amount)) {
-    case WithdrawalRequests::AmountCheck::NothingAvailable:
-        showBox(this, WithdrawalRequests::kWarmTitle, WithdrawalRequests::kNothingAvailable);
+    if (!withdrawAmountAccepted(this, m_input, m_balance))
         return;
-    case WithdrawalRequests::AmountCheck::BadAmount: {
-        QPointer<AmountTextField> field(m_input);
-        showBox(this, WithdrawalRequests::kWarmTitle, WithdrawalRequests::kBadAmount, [field] {
-            if (field)
-                field->setFocus();
-        });
-        return;
-    }
-    case WithdrawalRequests::AmountCheck::OverLimit:
-        showBox(this, WithdrawalRequests::kWarmTitle, WithdrawalRequests::kOverLimit);
-        return;
-    case WithdrawalRequests::AmountCheck::Ok:
-        break;
-    }
     network(WithdrawalRequests::completeAmount(amount));
 }
 

@@ -64,3 +64,17 @@ void WithdrawOneTableViewCell::setStatusText(const std::optional<QString>& text)
 {
     m_statusLabel->setText(text.value_or(QString()));
 }
+
+void WithdrawOneTableViewCell::showD0Records(TableView* table, const QList<RecordModel>* rows)
+{
+    table->registerCell(QStringLiteral("cell"), [] { return new WithdrawOneTableViewCell; });
+    table->rowHeight = 70;
+    table->numberOfRows = [rows] { return int(rows->size()); };
+    table->cellForRow = [table, rows](int row) -> TableViewCell* {
+        auto* cell = static_cast<WithdrawOneTableViewCell*>(table->dequeueReusableCell(QStringLiteral("cell")));
+        cell->setKey(QStringLiteral("immediatelyQuery"));
+        cell->setRecord((*rows)[row]);
+        cell->setStatusText(RecordModel::statusText(RecordModel::Kind::D0Withdrawal, (*rows)[row].status()));
+        return cell;
+    };
+}

@@ -4,6 +4,8 @@
 // cents read off the record's decimal texts.
 #include "TableView.h"
 
+#include <QList>
+
 class QLabel;
 class RecordModel;
 
@@ -30,6 +32,10 @@ public:
     // Sets the status text of the kind, or clears the label when the status
     // has no text, so a reused row never shows the text of another record.
     void setStatusText(const std::optional<QString>& text);
+
+    // The table shows the D0 withdrawal records of `rows` (read at every
+    // reload; it outlives the table) in rows of this kind, 70 points high.
+    static void showD0Records(TableView* table, const QList<RecordModel>* rows);
 
     static inline const QString kLayoutName = QStringLiteral("WithdrawOneTableViewCell");
 

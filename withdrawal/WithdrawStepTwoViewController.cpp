@@ -2,6 +2,7 @@
 #include "AmountTextField.h"
 #include "Gestures.h"
 #include "NavigationController.h"
+#include "WithdrawAmountCheck.h"
 #include "WithdrawalLook.h"
 #include "WithdrawalRequests.h"
 #include "ZUIAction.h"
@@ -151,24 +152,8 @@ void WithdrawStepTwoViewController::nextButtonAction()
         view()->setFocus();
     }
     const QString amount = m_amount->text();
-    switch (WithdrawalRequests::checkAmount(m_balance, amount)) {
-    case WithdrawalRequests::AmountCheck::NothingAvailable:
-        showBox(this, WithdrawalRequests::kWarmTitle, WithdrawalRequests::kNothingAvailable);
+    if (!withdrawAmountAccepted(this, m_amount, m_balance))
         return;
-    case WithdrawalRequests::AmountCheck::BadAmount: {
-        QPointer<AmountTextField> field(m_amount);
-        showBox(this, WithdrawalRequests::kWarmTitle, WithdrawalRequests::kBadAmount, [field] {
-            if (field)
-                field->setFocus();
-        });
-        return;
-    }
-    case WithdrawalRequests::AmountCheck::OverLimit:
-        showBox(this, WithdrawalRequests::kWarmTitle, WithdrawalRequests::kOverLimit);
-        return;
-    case WithdrawalRequests::AmountCheck::Ok:
-        break;
-    }
     networking(WithdrawalRequests::completeAmount(amount));
 }
 

@@ -71,16 +71,7 @@ void Withdraw_ST_ViewController::createUI()
     auto* footer = new QWidget;
     footer->resize(SW, 0);
     m_tableView->setTableFooterView(footer);
-    m_tableView->registerCell(QStringLiteral("cell"), [] { return new WithdrawOneTableViewCell; });
-    m_tableView->rowHeight = 70;
-    m_tableView->numberOfRows = [this] { return int(m_listArray.size()); };
-    m_tableView->cellForRow = [this](int row) -> TableViewCell* {
-        auto* cell = static_cast<WithdrawOneTableViewCell*>(m_tableView->dequeueReusableCell(QStringLiteral("cell")));
-        cell->setKey(QStringLiteral("immediatelyQuery"));
-        cell->setRecord(m_listArray[row]);
-        cell->setStatusText(RecordModel::statusText(RecordModel::Kind::D0Withdrawal, m_listArray[row].status()));
-        return cell;
-    };
+    WithdrawOneTableViewCell::showD0Records(m_tableView, &m_listArray);
     m_tableView->setSectionHeader([this] { return makeSectionHeader(); }, 41);
     QPointer<Withdraw_ST_ViewController> self(this);
     m_tableView->setLoadMoreHandler([self] {
@@ -178,37 +169,24 @@ void Withdraw_ST_ViewController::loadMore()
 
 void Withdraw_ST_ViewController::networking(int page)
 {
-    if (page == 1)
-        ++m_generation;
-    const int generation = m_generation;
-    QPointer<Withdraw_ST_ViewController> self(this);
-    WithdrawalRequests::sendAccountSummary(page, [self, page, generation](const QByteArray& body) {
-        if (!self || generation != self->m_generation)
-            return;
-        self->parseData(body, page);
-    });
+    m_loader.load(this, page, [this, page](const QByteArray& body) { parseData(body, page); });
 }
 
 void Withdraw_ST_ViewController::parseData(const QByteArray& body, int page)
 {
-    const auto outcome = WithdrawalRequests::readReply(WithdrawalRequests::Operation::AccountSummary, body);
-    if (!outcome.success) {
+    const SummaryLoader::Page read = SummaryLoader::read(body);
+    if (!read.success()) {
         // The page number stays: the next load asks the same page again.
         m_tableView->endRefreshing();
-        if (outcome.noReply)
-            showBox(this, WithdrawalRequests::kWarmTitle, QStringLiteral("服务器连接失败"));
-        else
-            showBox(this, outcome.title, outcome.message);
+        SummaryLoader::showFailure(this, read);
         return;
     }
-    const json::Reply& reply = outcome.reply;
+    const json::Reply& reply = read.outcome.reply;
     m_accountView->fillFromReply(reply);
     m_totalNum = QStringLiteral("%1笔").arg(json::unchangedText(reply.object, QStringLiteral("total")));
     if (json::unchangedText(reply.object, QStringLiteral("availableAmount")) == QLatin1String("0.0"))
         setButton(false, true);
-    QList<RecordModel> rows;
-    for (const QJsonValue& item : reply.object.value(QStringLiteral("recordList")).toArray())
-        rows << RecordModel::fromReplyItem(item.toObject());
+    const QList<RecordModel>& rows = read.rows;
     if (page == 1)
         m_listArray = rows;
     else

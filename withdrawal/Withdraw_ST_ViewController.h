@@ -4,6 +4,7 @@
 // appended when the list is scrolled to its end) and the button that opens
 // the application, for an approved merchant with D0 withdrawal open.
 #include "RecordModel.h"
+#include "SummaryLoader.h"
 #include "ViewController.h"
 
 #include <QList>
@@ -63,6 +64,6 @@ private:
     QString m_refreshString;
     int m_page = 1;
     // Replies of a load started before the latest reload are dropped.
-    int m_generation = 0;
+    SummaryLoader m_loader;
     QColor m_buttonColor;
 };

@@ -108,30 +108,19 @@ void WithdrawTableViewCell::setRecord(const RecordModel& record)
 
 void WithdrawalSummaryScreen::networking()
 {
-    const int generation = ++m_generation;
-    QPointer<WithdrawalSummaryScreen> self(this);
-    WithdrawalRequests::sendAccountSummary(1, [self, generation](const QByteArray& body) {
-        // No busy indicator was shown for this read, so none is hidden. Only the latest appearance's reply is shown.
-        if (!self || generation != self->m_generation)
-            return;
-        self->parseData(body);
-    });
+    // No busy indicator was shown for this read, so none is hidden. Only the latest appearance's reply is shown.
+    m_loader.load(this, 1, [this](const QByteArray& body) { parseData(body); });
 }
 
 void WithdrawalSummaryScreen::parseData(const QByteArray& body)
 {
-    const auto outcome = WithdrawalRequests::readReply(WithdrawalRequests::Operation::AccountSummary, body);
-    if (!outcome.success) {
-        if (outcome.noReply)
-            showBox(this, WithdrawalRequests::kWarmTitle, QStringLiteral("服务器连接失败"));
-        else
-            showBox(this, outcome.title, outcome.message);
+    const SummaryLoader::Page read = SummaryLoader::read(body);
+    if (!read.success()) {
+        SummaryLoader::showFailure(this, read);
         return;
     }
-    m_listArray.clear();
-    fillLabels(outcome.reply.object);
-    for (const QJsonValue& item : outcome.reply.object.value(QStringLiteral("recordList")).toArray())
-        m_listArray << RecordModel::fromReplyItem(item.toObject());
+    fillLabels(read.outcome.reply.object);
+    m_listArray = read.rows;
     m_tableView->reloadData();
 }
 
@@ -210,16 +199,7 @@ void WithDrawViewController::crecteUI()
     auto* footer = new QWidget;
     footer->resize(SW, 0);
     m_tableView->setTableFooterView(footer);
-    m_tableView->registerCell(QStringLiteral("cell"), [] { return new WithdrawOneTableViewCell; });
-    m_tableView->rowHeight = 70;
-    m_tableView->numberOfRows = [this] { return int(m_listArray.size()); };
-    m_tableView->cellForRow = [this](int row) -> TableViewCell* {
-        auto* cell = static_cast<WithdrawOneTableViewCell*>(m_tableView->dequeueReusableCell(QStringLiteral("cell")));
-        cell->setKey(QStringLiteral("immediatelyQuery"));
-        cell->setRecord(m_listArray[row]);
-        cell->setStatusText(RecordModel::statusText(RecordModel::Kind::D0Withdrawal, m_listArray[row].status()));
-        return cell;
-    };
+    WithdrawOneTableViewCell::showD0Records(m_tableView, &m_listArray);
     // The header is made (and reported) at no height: its three fixed tiles never show.
     m_tableView->setSectionHeader([this] { return makeSectionHeader(); }, 0);
 

@@ -5,6 +5,7 @@
 // overview with rows of its own cell. Both read the first page of the
 // account summary on every appearance; a failed read leaves what is shown.
 #include "RecordModel.h"
+#include "SummaryLoader.h"
 #include "TableView.h"
 #include "ViewController.h"
 
@@ -70,7 +71,7 @@ protected:
     QColor m_buttonColor;
 
 private:
-    int m_generation = 0;
+    SummaryLoader m_loader;
 };
 
 class WithDrawViewController : public WithdrawalSummaryScreen {

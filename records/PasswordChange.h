@@ -1,0 +1,33 @@
+#pragma once
+// What the screens that set a new login password share: the length rule, the
+// check of the old password against the stored one, the "updatepassword"
+// request and the handling of its reply. Each screen keeps its looks and texts.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QObject;
+class ViewController;
+
+namespace records {
+
+// A new password has 6 to 20 characters.
+constexpr int kPasswordMinLength = 6;
+constexpr int kPasswordMaxLength = 20;
+bool passwordLengthOk(const QString& password);
+
+// Reads the stored login password, compares it with `typed()` (asked once the
+// stored one is read) and wipes it; `done(matches)` runs unless `context` has gone.
+void verifyLoginPassword(QObject* context, std::function<QString()> typed, std::function<void(bool matches)> done);
+
+// Posts the new password for the mobile `tel`, under the busy indicator;
+// `reply` runs with the body unless `context` has gone.
+void postNewPassword(QObject* context, const QString& tel, const QString& password,
+                     std::function<void(const QByteArray&)> reply);
+
+// The reply of a logged-in change: no answer or not JSON, the connection box;
+// success, "密码修改成功" and `changed` once it is acknowledged (unless the
+// screen has gone); a refusal, its code and message, the screen staying as it is.
+void handlePasswordChangeReply(ViewController* screen, const QByteArray& body, std::function<void()> changed);
+
+} // namespace records
