@@ -84,12 +84,13 @@ class TstTabShell : public QObject {
     QString alertViewText()
     {
         ZAlertView* found = nullptr;
-        QTest::qWaitFor([&] {
-            for (auto* a : window->findChildren<ZAlertView*>())
-                if (a->isVisible())
-                    found = a;
-            return found != nullptr;
-        }, 10000);
+        if (!QTest::qWaitFor([&] {
+                for (auto* a : window->findChildren<ZAlertView*>())
+                    if (a->isVisible())
+                        found = a;
+                return found != nullptr;
+            }, 10000))
+            return QStringLiteral("<no alert>");
         return found ? found->message() : QStringLiteral("<no alert>");
     }
     QString stored(const QString& item)

@@ -86,8 +86,10 @@ struct LoggedIn {
         if (!same)
             qWarning("box \"%s\" / \"%s\", expected \"%s\"", qPrintable(b->titleString()), qPrintable(b->message()), qPrintable(message));
         b->okButtonAction();
-        QTest::qWaitFor([host] { return boxOn(host) == nullptr; }, 5000);
-        return same;
+        const bool closed = QTest::qWaitFor([host] { return boxOn(host) == nullptr; }, 5000);
+        if (!closed)
+            qWarning("box \"%s\" stayed up", qPrintable(message));
+        return same && closed;
     }
     // Saves the window's picture under the build tree (build/screenshots).
     QString saveSnapshot(const QString& name) const

@@ -69,8 +69,10 @@ class TstCollectionCriteria : public QObject {
         if (!same)
             qWarning("alert \"%s\" / \"%s\"", qPrintable(a->title()), qPrintable(a->message()));
         a->buttonAtIndex(0)->click();
-        QTest::qWaitFor([&] { return alertOn() == nullptr; }, 5000);
-        return same;
+        const bool closed = QTest::qWaitFor([&] { return alertOn() == nullptr; }, 5000);
+        if (!closed)
+            qWarning("alert \"%s\" stayed up", qPrintable(message));
+        return same && closed;
     }
 
 private slots:

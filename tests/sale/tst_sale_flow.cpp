@@ -31,7 +31,8 @@ class TstSaleFlow : public QObject {
             return QString();
         const QString text = box->message();
         PopupAction::defaultPopupAction()->dismissPopupView();
-        QTest::qWaitFor([this] { return !fx->popup(); }, 5000);
+        if (!QTest::qWaitFor([this] { return !fx->popup(); }, 5000))
+            return QStringLiteral("<box stayed up>");
         return text;
     }
 
