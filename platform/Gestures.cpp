@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QWidget>
 
 namespace pos {
@@ -48,7 +49,29 @@ private:
     bool m_pressed = false;
     QPoint m_pressAt;
 };
+
+class ResizeFilter : public QObject {
+public:
+    ResizeFilter(QWidget* w, std::function<void(QSize)> fn) : QObject(w), m_fn(std::move(fn)) { w->installEventFilter(this); }
+
+protected:
+    // Watches only its parent; the size comes from the event, not a cast of the watched object.
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize && m_fn)
+            m_fn(static_cast<QResizeEvent*>(e)->size());
+        return false;
+    }
+
+private:
+    std::function<void(QSize)> m_fn;
+};
 } // namespace
+
+void onResize(QWidget* widget, std::function<void(QSize)> fn)
+{
+    new ResizeFilter(widget, std::move(fn));
+}
 
 void onTap(QWidget* widget, std::function<void()> fn)
 {

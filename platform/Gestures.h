@@ -13,6 +13,10 @@ namespace pos {
 // Calls fn when a press and release land on the widget (a tap).
 void onTap(QWidget* widget, std::function<void()> fn);
 
+// Calls fn with the widget's new size each time it is resized, so a screen
+// laid out for the window can follow a shorter container (a tab bar's).
+void onResize(QWidget* widget, std::function<void(QSize)> fn);
+
 // Synthetic input: a tap at a point of the widget (default: its centre), and typed text.
 void tap(QWidget* widget, QPoint at = QPoint(-1, -1));
 void typeText(QWidget* widget, const QString& text);

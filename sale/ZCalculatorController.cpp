@@ -1,6 +1,7 @@
 #include "ZCalculatorController.h"
 #include "AppDelegate.h"
 #include "DefaultMessage.h"
+#include "Gestures.h"
 #include "Devices.h"
 #include "JNSwiper.h"
 #include "JNSwiperService.h"
@@ -144,23 +145,15 @@ void ZCalculatorController::viewDidLoad()
 void ZCalculatorController::buildKeypad()
 {
     QWidget* v = view();
-    const QSize screen = ViewController::screenSize(Orientation::Portrait);
-    const double W = screen.width();
-    const double H = screen.height();
-    const double keyW = W / 4;
-    double keyH = keyW * 190 / 160;
-    if (H - 1.1875 * W - 112 < 60)
-        keyH = (H - 172) / 4;
-    const double padTop = H - 4 * keyH;
-    const double top = TitleBarView::kHeight;
+    const double W = ViewController::screenSize(Orientation::Portrait).width();
 
-    auto* panel = new QWidget(v);
+    m_amountPanel = new QWidget(v);
+    QWidget* panel = m_amountPanel;
     panel->setObjectName(QStringLiteral("amountPanel"));
     panel->setAutoFillBackground(true);
     QPalette pp = panel->palette();
     pp.setColor(QPalette::Window, Qt::white);
     panel->setPalette(pp);
-    panel->setGeometry(QRectF(0, top, W, padTop - top).toRect());
 
     m_feeLabel = new QLabel(panel);
     m_feeLabel->setObjectName(QStringLiteral("feeLabel"));
@@ -175,7 +168,6 @@ void ZCalculatorController::buildKeypad()
     m_amountTextField->setFrame(false);
     m_amountTextField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_amountTextField->setStyleSheet(QStringLiteral("QLineEdit{border:none;background:transparent;color:black;font-size:38px}"));
-    m_amountTextField->setGeometry(15, panel->height() - 66, int(W) - 30, 56);
 
     struct KeyDef {
         int tag;
@@ -196,8 +188,9 @@ void ZCalculatorController::buildKeypad()
         auto* k = new QPushButton(d.title, v);
         k->setObjectName(QStringLiteral("key%1").arg(d.tag));
         k->setProperty("tag", d.tag);
-        const double x0 = d.col * keyW, y0 = padTop + d.row * keyH;
-        k->setGeometry(QRectF(x0, y0, keyW, keyH * d.rows).toAlignedRect());
+        k->setProperty("col", d.col);
+        k->setProperty("row", d.row);
+        k->setProperty("rows", d.rows);
         k->setStyleSheet(QStringLiteral("QPushButton{background:rgb(41,46,52);color:white;border:0.5px solid rgb(151,151,151);"
                                         "font-size:%1px;font-weight:%2}"
                                         "QPushButton:pressed{background:rgba(255,255,255,77)}")
@@ -210,6 +203,29 @@ void ZCalculatorController::buildKeypad()
         const int tag = d.tag;
         connect(k, &QPushButton::clicked, this, [this, tag] { buttonAction(tag); });
         m_keys << k;
+    }
+    layoutKeypad(ViewController::screenSize(Orientation::Portrait).height());
+    // Inside a tab bar the screen is shorter than the window.
+    pos::onResize(v, [this](QSize size) {
+        if (size.height() > 0)
+            layoutKeypad(size.height());
+    });
+}
+
+void ZCalculatorController::layoutKeypad(double H)
+{
+    const double W = ViewController::screenSize(Orientation::Portrait).width();
+    const double keyW = W / 4;
+    double keyH = keyW * 190 / 160;
+    if (H - 1.1875 * W - 112 < 60)
+        keyH = (H - 172) / 4;
+    const double padTop = H - 4 * keyH;
+    const double top = TitleBarView::kHeight;
+    m_amountPanel->setGeometry(QRectF(0, top, W, padTop - top).toRect());
+    m_amountTextField->setGeometry(15, m_amountPanel->height() - 66, int(W) - 30, 56);
+    for (QPushButton* k : m_keys) {
+        const double x0 = k->property("col").toInt() * keyW, y0 = padTop + k->property("row").toInt() * keyH;
+        k->setGeometry(QRectF(x0, y0, keyW, keyH * k->property("rows").toInt()).toAlignedRect());
     }
 }
 

@@ -74,6 +74,8 @@ protected:
 
 private:
     void buildKeypad();
+    // Places the amount panel and the keys for a screen of that height.
+    void layoutKeypad(double height);
     void confirm();
     void refreshDisplay();
     void pushReaderSelection(std::function<void()> onConnected);
@@ -81,6 +83,7 @@ private:
     ViewController* topScreen();
 
     QString m_amountBuilder;
+    QWidget* m_amountPanel = nullptr;
     QLineEdit* m_amountTextField = nullptr;
     QLabel* m_feeLabel = nullptr;
     QList<QPushButton*> m_keys;

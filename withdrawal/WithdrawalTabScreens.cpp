@@ -7,6 +7,7 @@
 #include "WithdrawalRequests.h"
 
 #include <DefaultMessage.h>
+#include <Gestures.h>
 #include <JsonText.h>
 #include <Settings.h>
 #include <TitleAndContentView.h>
@@ -20,6 +21,17 @@
 using namespace withdrawal_look;
 
 namespace {
+// The list ends above the button and the button sits at the bottom of the
+// screen's own height, which inside a tab bar is less than the window's.
+void keepAtBottom(QWidget* view, QWidget* table, int tableTop, QWidget* button)
+{
+    pos::onResize(view, [table, tableTop, button](QSize size) {
+        if (size.height() <= 0)
+            return;
+        table->setGeometry(0, tableTop, table->width(), size.height() - tableTop - 70);
+        button->move(button->x(), size.height() - 60);
+    });
+}
 const QString kYuanWide = QStringLiteral("￥"); // U+FFE5
 const QString kYuan = QStringLiteral("¥");      // U+00A5
 const QString kNotApprovedTap = QStringLiteral("您的商户审核未通过\n刷卡将无法正常结算与提现");
@@ -209,6 +221,7 @@ void WithDrawViewController::crecteUI()
     m_buttonColor = kBarBlue;
     styleMainButton(m_nextButton, 2, m_buttonColor);
     connect(m_nextButton, &QPushButton::clicked, this, &WithDrawViewController::nextButtonAction);
+    keepAtBottom(v, m_tableView, tableTop, m_nextButton);
     m_listArray.clear();
 }
 
@@ -336,6 +349,7 @@ void WithdrawController::createUI()
     m_buttonColor = kBarBlue;
     styleMainButton(m_nextButton, 2, m_buttonColor);
     connect(m_nextButton, &QPushButton::clicked, this, &WithdrawController::nextButtonAction);
+    keepAtBottom(v, m_tableView, tableTop, m_nextButton);
     m_listArray.clear();
 }
 
