@@ -60,7 +60,11 @@ ViewController* pushAgreement(ViewController* from, const Record& record)
 
 void presentSignatureStep(ViewController* agreement, const Record& record)
 {
-    if (!agreement || agreement->presentedViewController())
+    if (!agreement)
+        return;
+    // The stack presents for its screens: one presentation at a time.
+    ViewController* host = agreement->navigationController();
+    if (!host || host->presentedViewController())
         return;
     ViewController* vc = ScreenRegistry::create(kSignature);
     auto* signature = dynamic_cast<WizardSignatureScreen*>(vc);
