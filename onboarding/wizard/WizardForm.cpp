@@ -1,4 +1,4 @@
-#include "WizardViews.h"
+#include "WizardForm.h"
 #include "ViewController.h"
 
 #include <QClipboard>
