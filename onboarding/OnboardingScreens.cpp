@@ -1,6 +1,7 @@
 #include "OnboardingScreens.h"
 #include "AppDelegate.h"
 #include "AppSetup.h"
+#include "WizardFlow.h"
 #include "BankListViewController.h"
 #include "DropdownListView.h"
 #include "Gestures.h"
@@ -16,7 +17,6 @@
 #include "SignatureStandIn.h"
 #include "SubbranchViewController.h"
 #include "Walkthrough.h"
-#include "WizardFlow.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -34,8 +34,8 @@ void registerScreens()
     // Until the signature screen is in the build, "下一步" ends on its stand-in.
     if (!ScreenRegistry::has(QStringLiteral("SignViewController")))
         ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignatureStandIn; });
-    wizard::registerScreens();
     registerWalkthrough();
+    wizard::registerScreens();
 }
 
 namespace {
