@@ -16,6 +16,7 @@
 #include "SignatureStandIn.h"
 #include "SubbranchViewController.h"
 #include "Walkthrough.h"
+#include "WizardScreens.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -33,6 +34,7 @@ void registerScreens()
     // Until the signature screen is in the build, "下一步" ends on its stand-in.
     if (!ScreenRegistry::has(QStringLiteral("SignViewController")))
         ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignatureStandIn; });
+    registerWizardScreens();
     registerWalkthrough();
 }
 

@@ -1,4 +1,5 @@
 #include "SimHost.h"
+#include "BackendWizardSubmit.h"
 #include "BackendPeer.h"
 #include "BackendRecords.h"
 #include "ReaderPort.h"
@@ -59,6 +60,7 @@ void SimHost::addStandardPeers(const QString& fixturesFile)
     addPeer(new TmsPeer(acquirer)); // its records carry the acquirer's actual port
     addRecordsPeers(*this);
     new SaleServices(*peerOf<PicturePeer>(), *peerOf<ReconfirmPeer>(), *acquirer); // owned by the picture peer
+    addWizardSubmitOperations(*backend, *peerOf<PicturePeer>());
 }
 
 bool SimHost::startAll(const QMap<QString, quint16>& ports)
