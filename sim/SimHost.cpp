@@ -7,6 +7,7 @@
 #include "AcquirerPeer.h"
 #include "TmsPeer.h"
 #include "SaleServices.h"
+#include "BackendSubmission.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -61,6 +62,7 @@ void SimHost::addStandardPeers(const QString& fixturesFile)
     addRecordsPeers(*this);
     new SaleServices(*peerOf<PicturePeer>(), *peerOf<ReconfirmPeer>(), *acquirer); // owned by the picture peer
     addWizardSubmitOperations(*backend, *peerOf<PicturePeer>());
+    addSubmissionOperations(*backend, *peerOf<PicturePeer>());
 }
 
 bool SimHost::startAll(const QMap<QString, quint16>& ports)
