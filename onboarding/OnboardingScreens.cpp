@@ -17,7 +17,7 @@
 #include "SignViewController.h"
 #include "SubbranchViewController.h"
 #include "Walkthrough.h"
-#include "WizardScreens.h"
+#include "WizardFlow.h"
 #include "ZSignView.h"
 
 #include <QCoreApplication>
@@ -35,11 +35,8 @@ void registerScreens()
 {
     ScreenRegistry::registerScreen(QStringLiteral("InterviewTwoViewController"), [] { return new InterviewTwoViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("RegisterPhaseTwoViewController"), [] { return new RegisterPhaseTwoViewController; });
-    // Until the signature screen is in the build, "下一步" ends on its stand-in.
-    if (!ScreenRegistry::has(QStringLiteral("SignViewController")))
-        ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignatureStandIn; });
-    registerWizardScreens();
     ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignViewController; });
+    wizard::registerScreens();
     registerWalkthrough();
 }
 

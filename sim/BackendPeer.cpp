@@ -6,6 +6,7 @@
 #include "BackendTerminals.h"
 #include "BackendCollections.h"
 #include "BackendSms.h"
+#include "BackendWizard.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -24,6 +25,8 @@ BackendPeer::BackendPeer(QObject* parent)
     addOnboardingOperations(*this);
     addCollectionOperations(*this);
     addSmsReceiptOperation(*this);
+    // Last: the wizard answers its own merchantreg and hands the rest on.
+    addWizardOperations(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)

@@ -24,35 +24,7 @@ bool isJpeg(const QString& base64)
     return decoded && decoded.decoded.size() > 4 && decoded.decoded.startsWith("\xFF\xD8");
 }
 
-// What the peer needs of a registration; the rest may be empty (no wizard
-// step fills eviceNumber, and the same-day fields depend on the profile).
-const QStringList kRequired = {QStringLiteral("tel"),        QStringLiteral("cardProvince"), QStringLiteral("cardCity"),
-                               QStringLiteral("billCity"),   QStringLiteral("shopperType"),  QStringLiteral("Name"),
-                               QStringLiteral("clientName"), QStringLiteral("identityId"),   QStringLiteral("industryType"),
-                               QStringLiteral("address"),    QStringLiteral("billName"),     QStringLiteral("bankCard"),
-                               QStringLiteral("branchBankName"), QStringLiteral("billProvince"), QStringLiteral("licenseNo"),
-                               QStringLiteral("scompany")};
 } // namespace
-
-QStringList wizardMerchantregOrder(bool enterprise)
-{
-    QStringList order{QStringLiteral("tel"), QStringLiteral("cardProvince"), QStringLiteral("cardCity"),
-                      QStringLiteral("billCity"), QStringLiteral("shopperType"), QStringLiteral("fee")};
-    if (enterprise)
-        order << QStringLiteral("licenseNo");
-    order << QStringLiteral("eviceNumber") << QStringLiteral("Name") << QStringLiteral("clientName")
-          << QStringLiteral("identityId") << QStringLiteral("industryType") << QStringLiteral("address")
-          << QStringLiteral("billName") << QStringLiteral("shopperLimit") << QStringLiteral("bankCard")
-          << QStringLiteral("branchBankName") << QStringLiteral("shopperidp") << QStringLiteral("billProvince")
-          << QStringLiteral("settlementtype");
-    if (enterprise)
-        order << QStringLiteral("scompany");
-    order << QStringLiteral("t0type") << QStringLiteral("t1type") << QStringLiteral("t0fixedamount")
-          << QStringLiteral("t0additionfee") << QStringLiteral("t0topamount") << QStringLiteral("t0minamount")
-          << QStringLiteral("t0maxamount") << QStringLiteral("t0Fee") << QStringLiteral("t1fee")
-          << QStringLiteral("t1topamount") << QStringLiteral("cardType");
-    return order;
-}
 
 QStringList wizardPhotoKeys(bool enterprise)
 {
@@ -64,10 +36,21 @@ QStringList wizardPhotoKeys(bool enterprise)
     return keys;
 }
 
+bool isWizardPhotoUpload(const HttpRequest& req)
+{
+    // The wizard names the merchant first; the registration's form ends with it.
+    const auto pairs = req.formPairs();
+    return !pairs.isEmpty()
+           && (pairs.first().first == QLatin1String("identityId") || pairs.first().first == QLatin1String("shopperType"));
+}
+
 void addWizardSubmitOperations(BackendPeer& backend, PicturePeer& picture)
 {
     BackendPeer* peer = &backend;
-    picture.addRoute(kWizardUploadPhotoPath, [peer](const HttpRequest& req) {
+    const RoutedPeer::Handler registration = picture.handlerFor(kWizardUploadPhotoPath);
+    picture.addRoute(kWizardUploadPhotoPath, [peer, registration](const HttpRequest& req) {
+        if (!isWizardPhotoUpload(req) && registration)
+            return registration(req);
         const auto form = req.form();
         const QString identity = form.value(QStringLiteral("identityId"));
         const bool enterprise = form.value(QStringLiteral("shopperType")) != QLatin1String("0");
@@ -85,37 +68,6 @@ void addWizardSubmitOperations(BackendPeer& backend, PicturePeer& picture)
         return returnCode(QStringLiteral("0000"), QStringLiteral("上传成功"));
     });
 
-    BackendPeer::Operation merchantreg;
-    merchantreg.handler = [peer](const HttpRequest& req, const QMap<QString, QString>& form) {
-        const auto pairs = req.formPairs();
-        const bool enterprise = form.value(QStringLiteral("shopperType")) == QLatin1String("1");
-        const QStringList order = wizardMerchantregOrder(enterprise);
-        // The app's client adds "version" and "type" after the record's parameters.
-        QStringList names;
-        for (const auto& p : pairs)
-            if (p.first != QLatin1String("version") && p.first != QLatin1String("type"))
-                names << p.first;
-        if (names != order) {
-            for (int i = 0; i < order.size(); ++i)
-                if (names.value(i) != order.at(i))
-                    return returnCode(QStringLiteral("8888"), QStringLiteral("参数有误: %1").arg(order.at(i)));
-            return returnCode(QStringLiteral("8888"), QStringLiteral("参数有误: %1").arg(names.value(order.size())));
-        }
-        for (const QString& name : kRequired)
-            if (order.contains(name) && form.value(name).isEmpty())
-                return returnCode(QStringLiteral("8888"), QStringLiteral("参数不全: %1").arg(name));
-        for (const QString& name : order)
-            if (form.value(name) == QLatin1String("(null)"))
-                return returnCode(QStringLiteral("8888"), QStringLiteral("参数有误: %1").arg(name));
-        // A number that already belongs to a registered merchant (one whose
-        // registration is not still open).
-        const QJsonObject owner = peer->merchantBy(QStringLiteral("mobile"), form.value(QStringLiteral("tel")));
-        if (!owner.isEmpty() && owner.value(QStringLiteral("flag")).toString() != QLatin1String("1"))
-            return returnCode(QStringLiteral("1001"), QStringLiteral("电话号码已存在"));
-        qCInfo(lcSimWizard) << "merchantreg:" << order.size() << "parameters, card" << maskedNumber(form.value(QStringLiteral("bankCard")));
-        return returnCode(QStringLiteral("0000"), QStringLiteral("注册成功"));
-    };
-    backend.addOperation(kWizardMerchantregRoute, merchantreg);
 }
 
 } // namespace sim

@@ -15,6 +15,9 @@ public:
 
     void addRoute(const QString& route, Handler handler) { m_routes.insert(route, std::move(handler)); }
     bool hasRoute(const QString& route) const { return m_routes.contains(route); }
+    // The handler of a route (empty when none), so that an area can answer a
+    // shared route for its own callers and hand the rest on.
+    Handler handlerFor(const QString& route) const { return m_routes.value(route); }
     static QString routeOf(const HttpRequest& request);
 
 protected:

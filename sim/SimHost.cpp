@@ -1,4 +1,5 @@
 #include "SimHost.h"
+#include "BackendWizard.h"
 #include "BackendWizardSubmit.h"
 #include "BackendPeer.h"
 #include "BackendRecords.h"
@@ -61,8 +62,10 @@ void SimHost::addStandardPeers(const QString& fixturesFile)
     addPeer(new TmsPeer(acquirer)); // its records carry the acquirer's actual port
     addRecordsPeers(*this);
     new SaleServices(*peerOf<PicturePeer>(), *peerOf<ReconfirmPeer>(), *acquirer); // owned by the picture peer
-    addWizardSubmitOperations(*backend, *peerOf<PicturePeer>());
     addSubmissionOperations(*backend, *peerOf<PicturePeer>());
+    // The wizard's answers on routes the registration shares wrap the registration's.
+    addWizardSubmitOperations(*backend, *peerOf<PicturePeer>());
+    addWizardOperations(*backend);
 }
 
 bool SimHost::startAll(const QMap<QString, quint16>& ports)

@@ -10,6 +10,7 @@
 #include "RegisterModel.h"
 #include "RegistrationFormViews.h"
 #include "Settings.h"
+#include "WizardLaterViews.h"
 #include "WizardViews.h"
 #include "ZAlertView.h"
 #include "ZUIAction.h"
@@ -92,7 +93,7 @@ ImagePickerFooterCollectionReusableView::ImagePickerFooterCollectionReusableView
     : QWidget(parent)
 {
     setGeometry(frame);
-    m_callBackButton = wizard::nextButton(this, QRect(20, 10, frame.width() - 40, frame.height() - 20));
+    m_callBackButton = wizard::primaryButton(this, QStringLiteral("下一步"), QRect(20, 10, frame.width() - 40, frame.height() - 20));
     connect(m_callBackButton, &QPushButton::clicked, this, [this] { callBackButtonAction(); });
 }
 
@@ -122,7 +123,7 @@ ImagePickerViewController::ImagePickerViewController(QObject* parent)
     : ViewController(parent)
 {
     setTitle(QStringLiteral("提交证件照片"));
-    wizard::styleBar(this);
+    wizard::blueBar(this);
 }
 
 ImagePickerViewController::~ImagePickerViewController()
@@ -262,7 +263,7 @@ void ImagePickerViewController::didSelectItem(int item)
 void ImagePickerViewController::openCamera()
 {
     if (!ImagePickerController::isSourceTypeAvailable()) {
-        wizard::alert(QStringLiteral("相机不可用, 请检查系统设置"));
+        wizard::tip(QStringLiteral("相机不可用, 请检查系统设置"));
         return;
     }
     auto* picker = new ImagePickerController;
@@ -448,7 +449,7 @@ void ImagePickerViewController::parseData(const QByteArray& body)
     const json::Reply reply = json::parseReply(body);
     const QString code = reply.ok ? onboarding::text(reply.object, QStringLiteral("returnCode")) : QString();
     if (code == QLatin1String("0000")) {
-        wizard::pushStep(this, new IndustryViewController, m_registerModel);
+        wizard::pushStep(this, QStringLiteral("IndustryViewController"), m_registerModel);
     } else if (code == QLatin1String("1001")) {
         ZUIAction::shareZUIAction()->showAlerWithTitle(QStringLiteral("提示"), QStringLiteral("电话号码已存在"),
                                                        QStringLiteral("确定"), QString(), nullptr, nullptr, this);

@@ -5,9 +5,10 @@
 #include "NavigationController.h"
 #include "Networking.h"
 #include "OnboardingRequests.h"
+#include "OnboardingText.h"
 #include "RegisterModel.h"
 #include "ServeForVCOfTextfield.h"
-#include "WizardLists.h"
+#include "WizardLaterViews.h"
 #include "WizardViews.h"
 #include "ZUIAction.h"
 
@@ -64,7 +65,7 @@ InterviewStepSixViewController::InterviewStepSixViewController(QObject* parent)
     : ViewController(parent)
 {
     setTitle(QStringLiteral("请填写票据信息"));
-    wizard::styleBar(this);
+    wizard::blueBar(this);
 }
 
 void InterviewStepSixViewController::viewDidLoad()
@@ -117,7 +118,7 @@ void InterviewStepSixViewController::createUI()
     for (QLineEdit* f : {m_twoTextField, m_threeTextField})
         f->installEventFilter(this);
 
-    m_nextButton = wizard::nextButton(v, QRect(10, m_backView->geometry().bottom() + 40, innerW, 44));
+    m_nextButton = wizard::primaryButton(v, QStringLiteral("下一步"), QRect(10, m_backView->geometry().bottom() + 40, innerW, 44));
     connect(m_nextButton, &QPushButton::clicked, this, [this] { nextButtonAction(); });
 
     m_bankListArray.clear();
@@ -171,7 +172,7 @@ void InterviewStepSixViewController::networking()
 void InterviewStepSixViewController::parseData(const QByteArray& body)
 {
     if (body.isEmpty()) {
-        wizard::alert(QStringLiteral("服务器连接失败, 请稍后重试"));
+        wizard::tip(QStringLiteral("服务器连接失败, 请稍后重试"));
         if (auto* nav = navigationController())
             nav->popViewControllerAnimated(true);
         return;
@@ -179,13 +180,23 @@ void InterviewStepSixViewController::parseData(const QByteArray& body)
     // A reply that is not an object leaves three empty lists.
     const json::Reply reply = json::parseReply(body);
     const QJsonObject o = reply.ok ? reply.object : QJsonObject();
-    m_provincialListArray = onboarding::provincialsOf(o.value(QStringLiteral("ProvincialList")).toArray());
-    m_cityListArray = onboarding::citiesOf(o.value(QStringLiteral("cityList")).toArray());
-    m_bankListArray = onboarding::banksOf(o.value(QStringLiteral("bankList")).toArray());
+    auto rows = [&o](const char* key) {
+        QList<QJsonObject> out;
+        for (const auto& v : o.value(QLatin1String(key)).toArray())
+            out << v.toObject();
+        return out;
+    };
+    auto t = [](const QJsonObject& row, const char* key) { return onboarding::text(row, QLatin1String(key)); };
+    for (const QJsonObject& r : rows("ProvincialList"))
+        m_provincialListArray.append({t(r, "provincial"), t(r, "provincialname")});
+    for (const QJsonObject& r : rows("cityList"))
+        m_cityListArray.append({t(r, "areaid"), t(r, "city"), t(r, "cityname"), t(r, "provincial"), t(r, "provincialname")});
+    for (const QJsonObject& r : rows("bankList"))
+        m_bankListArray.append({t(r, "dict"), t(r, "dictcls"), t(r, "dictclsid"), t(r, "dictid"), t(r, "b2cDictId"), t(r, "gbid")});
     if (m_registerModel) {
-        m_registerModel->setProvincialListArray(onboarding::rowsOf(m_provincialListArray));
-        m_registerModel->setCityListArray(onboarding::rowsOf(m_cityListArray));
-        m_registerModel->setBankListArray(onboarding::rowsOf(m_bankListArray));
+        wizard::setProvinces(*m_registerModel, m_provincialListArray);
+        wizard::setCities(*m_registerModel, m_cityListArray);
+        wizard::setBanks(*m_registerModel, m_bankListArray);
     }
     m_loaded = true;
 }
@@ -216,21 +227,20 @@ void InterviewStepSixViewController::nextButtonAction()
 {
     const QString city = m_oneLabel->text();
     if (city == kCityPrompt || city.isEmpty()) {
-        wizard::alert(QStringLiteral("请选择所在城市"));
+        wizard::tip(QStringLiteral("请选择所在城市"));
         return;
     }
     if (m_twoTextField->text().isEmpty()) {
-        wizard::alert(QStringLiteral("请输入具体地址"));
+        wizard::tip(QStringLiteral("请输入具体地址"));
         return;
     }
     if (m_threeTextField->text().isEmpty()) {
-        wizard::alert(QStringLiteral("请填写票据名"));
+        wizard::tip(QStringLiteral("请填写票据名"));
         return;
     }
     if (m_registerModel) {
         m_registerModel->setAddress(m_twoTextField->text());
         m_registerModel->setBillName(m_threeTextField->text());
     }
-    wizard::pushStep(this, wizard::makeStep(QStringLiteral("InterviewStepEightViewController"), QStringLiteral("商户结算账户")),
-                     m_registerModel);
+    wizard::pushStep(this, QStringLiteral("InterviewStepEightViewController"), m_registerModel);
 }

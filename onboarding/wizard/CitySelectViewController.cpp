@@ -1,6 +1,7 @@
 #include "CitySelectViewController.h"
 #include "Gestures.h"
 #include "NavigationController.h"
+#include "WizardLaterViews.h"
 #include "WizardViews.h"
 
 #include <QLabel>
@@ -17,7 +18,7 @@ CitySelectViewController::CitySelectViewController(QObject* parent)
     : ViewController(parent)
 {
     setTitle(QStringLiteral("城市选择"));
-    wizard::styleBar(this);
+    wizard::blueBar(this);
 }
 
 void CitySelectViewController::viewDidLoad()

@@ -4,6 +4,7 @@
 #include "NavigationController.h"
 #include "OnboardingText.h"
 #include "RegisterModel.h"
+#include "WizardLaterViews.h"
 #include "WizardViews.h"
 
 #include <QLabel>
@@ -20,7 +21,7 @@ IndustryViewController::IndustryViewController(QObject* parent)
     : ViewController(parent)
 {
     setTitle(QStringLiteral("选择行业"));
-    wizard::styleBar(this);
+    wizard::blueBar(this);
 }
 
 void IndustryViewController::viewDidLoad()
@@ -72,7 +73,7 @@ void IndustryViewController::createUI()
         pos::onTap(row, [this, r] { didSelectRow(r); });
     }
     const int footerTop = kHeaderHeight + int(m_listArray.size()) * kRowHeight;
-    m_settingButton = wizard::nextButton(content, QRect(20, footerTop + 20, W - 40, 44));
+    m_settingButton = wizard::primaryButton(content, QStringLiteral("下一步"), QRect(20, footerTop + 20, W - 40, 44));
     connect(m_settingButton, &QPushButton::clicked, this, [this] { settingButtonAction(); });
     content->resize(W, footerTop + kFooterHeight);
     m_tableView->setWidget(content);
@@ -111,7 +112,7 @@ void IndustryViewController::settingButtonAction()
     if (m_registerModel)
         m_registerModel->setIndustryType(chosen);
     if (chosen.isEmpty()) {
-        wizard::alert(QStringLiteral("请选择行业"));
+        wizard::tip(QStringLiteral("请选择行业"));
         return;
     }
     pushNext();
@@ -119,9 +120,7 @@ void IndustryViewController::settingButtonAction()
 
 void IndustryViewController::pushNext()
 {
-    // One bill-information step per choice: a second tap while the first push
-    // is under way does not stack another.
-    if (navigationController() && navigationController()->topViewController() != this)
-        return;
-    wizard::pushStep(this, new InterviewStepSixViewController, m_registerModel);
+    // Pushed only while this screen is on top: a second tap while the first
+    // push is under way does not stack another bill-information step.
+    wizard::pushStep(this, QStringLiteral("InterviewStepSixViewController"), m_registerModel);
 }

@@ -1,4 +1,5 @@
 #include "InterviewThreeViewController.h"
+#include "WizardLaterViews.h"
 #include "WizardViews.h"
 #include "ZSignView.h"
 #include "ZUIAction.h"
@@ -38,12 +39,6 @@ InterviewThreeViewController::InterviewThreeViewController(QObject* parent)
     item.titleColor = Qt::white;
     item.leftImage = backArrow();
     item.leftAction = [this] { backButtonAction(); };
-}
-
-void InterviewThreeViewController::setDelegate(InterviewThreeViewControllerDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
 }
 
 void InterviewThreeViewController::viewDidLoad()
@@ -89,7 +84,7 @@ void InterviewThreeViewController::saveButtonAction()
     }
     const QImage signature = m_signatureView->captureImage();
     // The delegate hears of the signature before the screen starts to close.
-    if (m_delegate && (m_delegateObject || !dynamic_cast<QObject*>(m_delegate)))
+    if (m_delegate)
         m_delegate->pushNextViewController(signature);
     dismissViewControllerAnimated(true);
 }
@@ -103,7 +98,7 @@ InterviewStepNineViewController::InterviewStepNineViewController(QObject* parent
     : ViewController(parent)
 {
     setTitle(QStringLiteral("商户面签进件备注"));
-    wizard::styleBar(this);
+    wizard::blueBar(this);
 }
 
 void InterviewStepNineViewController::viewDidLoad()
@@ -129,6 +124,6 @@ void InterviewStepNineViewController::createUI()
     m_textview->setObjectName(QStringLiteral("remarkText"));
     m_textview->setGeometry(10, 38, W - 40, 150);
     m_textview->setStyleSheet(QStringLiteral("QTextEdit{border:1px solid gray;font-size:15px;background:white}"));
-    m_submitButton = wizard::nextButton(v, QRect(10, m_backView->geometry().bottom() + 30, W - 20, 44), QStringLiteral("提交"));
+    m_submitButton = wizard::primaryButton(v, QStringLiteral("提交"), QRect(10, m_backView->geometry().bottom() + 30, W - 20, 44));
     connect(m_submitButton, &QPushButton::clicked, this, [this] { submitButtonAction(); });
 }
