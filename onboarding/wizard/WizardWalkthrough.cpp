@@ -16,6 +16,7 @@
 #include "InterviewThreeViewController.h"
 #include "InterviewTwoViewController.h"
 #include "InterviewViewController.h"
+#include "NavigationController.h"
 #include "RegisterModel.h"
 #include "ShopperinformModel.h"
 #include "SignNavController.h"
@@ -86,6 +87,13 @@ void startWizard()
     window->makeKeyAndVisible();
 }
 
+// What the screen's stack presents (a screen in a stack presents through it).
+ViewController* presented(ViewController* screen)
+{
+    ViewController* host = screen->navigationController() ? static_cast<ViewController*>(screen->navigationController()) : screen;
+    return host->presentedViewController();
+}
+
 // Takes a photograph for every free slot through the sheet and the camera, then runs `done`.
 void photograph(ImagePickerViewController* step, std::function<void()> done)
 {
@@ -94,15 +102,19 @@ void photograph(ImagePickerViewController* step, std::function<void()> done)
         return;
     }
     step->didSelectItem(int(step->imagesArray().size()));
-    pos::whenReady(step, [step] { return qobject_cast<ZAlertController*>(step->presentedViewController()) != nullptr; },
+    pos::whenReady(step,
+                   [step] {
+                       auto* sheet = qobject_cast<ZAlertController*>(presented(step));
+                       return sheet && sheet->isAppeared();
+                   },
                    [step, done] {
                        if (step->imagesArray().isEmpty())
                            pos::Walkthrough::snapshot();
-                       auto* sheet = static_cast<ZAlertController*>(step->presentedViewController());
+                       auto* sheet = static_cast<ZAlertController*>(presented(step));
                        sheet->buttonAtIndex(0)->click();
                        pos::whenReady(step, [step] { return step->picker() && step->picker()->isAppeared(); }, [step, done] {
                            step->picker()->takePicture();
-                           pos::whenReady(step, [step] { return !step->presentedViewController(); },
+                           pos::whenReady(step, [step] { return !presented(step); },
                                           [step, done] { photograph(step, done); });
                        });
                    });
@@ -200,13 +212,14 @@ void registerWalkthrough()
                              album->didSelectItem(1);
                              pos::Walkthrough::snapshot();
                              album->hide();
-                             pos::whenReady(step, [step] { return !step->presentedViewController(); },
+                             pos::whenReady(step, [step] { return !presented(step); },
                                             [step] { pos::tap(step->footer()->callBackButton()); });
                          });
                      });
                  });
              });
-         }},
+         },
+         90},
         {QStringLiteral("IndustryViewController"),
          [](ViewController* vc) { static_cast<IndustryViewController*>(vc)->didSelectRow(5); }},
         {QStringLiteral("InterviewStepSixViewController"),
