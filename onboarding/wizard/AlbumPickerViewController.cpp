@@ -215,6 +215,7 @@ void AlbumPickerViewController::initDefaultView()
     m_collectionView->setGeometry(0, kBarHeight, W, screen.height() - kBarHeight);
     m_collectionView->setFrameShape(QFrame::NoFrame);
     m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_collectionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collectionView->setStyleSheet(QStringLiteral("QScrollArea{background:white;border:none}"));
     m_grid = new QWidget;
     m_grid->setObjectName(QStringLiteral("albumGridContent"));

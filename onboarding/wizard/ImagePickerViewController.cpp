@@ -171,6 +171,7 @@ void ImagePickerViewController::createUI()
     m_addImageCV->setGeometry(0, NavigationController::kBarHeight, v->width(), v->height() - NavigationController::kBarHeight);
     m_addImageCV->setFrameShape(QFrame::NoFrame);
     m_addImageCV->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_addImageCV->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_addImageCV->setStyleSheet(QStringLiteral("QScrollArea{background:white;border:none}"));
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("photoGridContent"));

@@ -15,6 +15,7 @@
 #include "SignNavController.h"
 #include "SimHost.h"
 #include "TestEnv.h"
+#include "Walkthrough.h"
 #include "Window.h"
 #include "WizardFlow.h"
 #include "ZAlertView.h"
@@ -322,6 +323,15 @@ private slots:
         sign->navigationItem().leftAction();
         QTRY_VERIFY(!nav->presentedViewController());
         QCOMPARE(receiver.calls, 0);
+    }
+
+    // The wizard is walked through by its own walkthrough, which the demo
+    // never picks by itself (the running app shows no way into the wizard).
+    void only_the_walkthrough_reaches_the_wizard()
+    {
+        QVERIFY(ScreenRegistry::has(QStringLiteral("InterviewViewController")));
+        QVERIFY(pos::Walkthrough::names().contains(QStringLiteral("wizard")));
+        QVERIFY(pos::Walkthrough::longest() != QLatin1String("wizard"));
     }
 
     void remark_screen()
