@@ -149,8 +149,9 @@ void registerWalkthrough()
     pos::Scenario s;
     s.name = QStringLiteral("wizard");
     s.description = QStringLiteral("the face-sign wizard, which the running app never opens, for the invited merchant %1 as an "
-                                   "individual: profile, agreement, signature, identity, six photographs (and the album "
-                                   "picker), industry, bill information with the city picker, settlement account, 注册成功")
+                                   "individual: profile, agreement, signature, identity, six photographs (the viewer and the album "
+                                   "picker), industry, bill information with the city picker, settlement account, 注册成功, "
+                                   "then the remark screen")
                         .arg(kInvitedMobile);
     s.length = 0; // not the demo's default: a walk through dormant screens
     s.setup = startWizard;
@@ -197,6 +198,10 @@ void registerWalkthrough()
              auto* step = static_cast<ImagePickerViewController*>(vc);
              photograph(step, [step] {
                  pos::Walkthrough::snapshot();
+                 // A photograph in the viewer, closed again with 取消.
+                 step->didSelectItem(2);
+                 pos::Walkthrough::snapshot();
+                 step->cancelButtonAction();
                  // The album picker, which no screen opens: two photographs from two albums, then 取消.
                  auto* album = AlbumPickerViewController::initWithNumber(3);
                  album->showInViewContrller(step, 0, step);
@@ -272,7 +277,13 @@ void registerWalkthrough()
         // "注册成功": its button takes the stack back to the start.
         {QStringLiteral("ZAlertController"),
          [](ViewController* vc) { pos::tap(static_cast<ZAlertController*>(vc)->buttonAtIndex(0)); }},
-        {QStringLiteral("InterviewViewController"), nullptr},
+        // Back at the start. The remark screen, which no step opens, last.
+        {QStringLiteral("InterviewViewController"),
+         [](ViewController* vc) {
+             if (NavigationController* nav = vc->navigationController())
+                 nav->pushViewController(new InterviewStepNineViewController, true);
+         }},
+        {QStringLiteral("InterviewStepNineViewController"), nullptr},
     };
     pos::Walkthrough::add(s);
 }
