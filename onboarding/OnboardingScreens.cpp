@@ -1,11 +1,11 @@
 #include "OnboardingScreens.h"
 #include "AppDelegate.h"
 #include "AppSetup.h"
-#include "WizardFlow.h"
 #include "BankListViewController.h"
 #include "DropdownListView.h"
 #include "Gestures.h"
 #include "ImagePickerController.h"
+#include "InterviewTwoViewController.h"
 #include "LoginController.h"
 #include "LoginWalkthrough.h"
 #include "PlaceholderViewController.h"
@@ -14,9 +14,11 @@
 #include "RegistrationFormViews.h"
 #include "ScreenRegistry.h"
 #include "Settings.h"
-#include "SignatureStandIn.h"
+#include "SignViewController.h"
 #include "SubbranchViewController.h"
 #include "Walkthrough.h"
+#include "WizardFlow.h"
+#include "ZSignView.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -24,18 +26,18 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBrowser>
 #include <QTimer>
 
 namespace onboarding {
 
 void registerScreens()
 {
+    ScreenRegistry::registerScreen(QStringLiteral("InterviewTwoViewController"), [] { return new InterviewTwoViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("RegisterPhaseTwoViewController"), [] { return new RegisterPhaseTwoViewController; });
-    // Until the signature screen is in the build, "下一步" ends on its stand-in.
-    if (!ScreenRegistry::has(QStringLiteral("SignViewController")))
-        ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignatureStandIn; });
-    registerWalkthrough();
+    ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignViewController; });
     wizard::registerScreens();
+    registerWalkthrough();
 }
 
 namespace {
@@ -76,18 +78,29 @@ void registerWalkthrough()
     pos::Scenario s;
     s.name = QStringLiteral("registration");
     s.description = QStringLiteral("log in as %1 (registration not done), agree, 立即前往, fill the form, pick bank, "
-                                   "branch and region, photograph every slot as an individual and an enterprise, 下一步")
+                                   "branch and region, photograph every slot as an individual and an enterprise, 下一步, sign, 完 成, "
+                                   "under review")
                         .arg(kDemoMobile);
-    s.length = 9;
+    s.length = 11;
     s.setup = app::startFirstLaunch;
     s.steps = {
         {QStringLiteral("GuideViewController"), app::walkThroughGuide},
         {QStringLiteral("LoginController"), app::logInAs(kDemoMobile, kDemoPassword)},
-        // The agreement, or its stand-in until the agreement screen is in the build.
-        {QStringLiteral("InterviewTwoViewController|PlaceholderViewController"),
+        // The agreement: read to the end, ticked, continued.
+        {QStringLiteral("InterviewTwoViewController"),
          [](ViewController* vc) {
-             if (auto* next = pos::findButton(vc->view(), PlaceholderViewController::kContinueText))
-                 pos::tap(next);
+             auto* agreement = static_cast<InterviewTwoViewController*>(vc);
+             QScrollBar* bar = agreement->webView()->verticalScrollBar();
+             bar->setValue(bar->maximum() / 2);
+             pos::whenReady(agreement, [] { return true; }, [agreement, bar] {
+                 pos::Walkthrough::snapshot();
+                 bar->setValue(bar->maximum());
+                 pos::tap(agreement->agreeButton());
+                 pos::whenReady(agreement, [agreement] { return agreement->isAgreeMent() == 1; }, [agreement] {
+                     pos::Walkthrough::snapshot();
+                     pos::tap(agreement->nextButton());
+                 });
+             });
          }},
         {QStringLiteral("PopupViewController"),
          [](ViewController* vc) { static_cast<PopupViewController*>(vc)->okButton()->click(); }},
@@ -158,12 +171,31 @@ void registerWalkthrough()
                  });
              });
          }},
-        {QStringLiteral("SignatureStandIn|SignViewController"), nullptr},
+        // The signature: the fee terms, then the summary button, a signature, "完 成".
+        {QStringLiteral("SignViewController"),
+         [](ViewController* vc) {
+             auto* sign = static_cast<SignViewController*>(vc);
+             pos::whenReady(sign, [sign] { return !sign->messageButton()->isHidden(); }, [sign] {
+                 pos::Walkthrough::snapshot();
+                 ZSignView* pad = sign->signatureView();
+                 const QList<QPointF> stroke = {{140, 170}, {170, 120}, {200, 190}, {235, 110}, {265, 200},
+                                                {300, 130}, {340, 175}, {380, 150}, {420, 160}};
+                 pad->touchesBegan({stroke.first()});
+                 pad->touchesMoved(stroke.mid(1));
+                 pad->touchesEnded();
+                 pos::whenReady(sign, [] { return true; }, [sign] {
+                     pos::Walkthrough::snapshot();
+                     pos::tap(sign->saveButton());
+                 });
+             });
+         }},
+        // Submitted: the under-review screen (or its stand-in until it is in the build).
+        {QStringLiteral("NowCheckingController|PlaceholderViewController"), nullptr},
     };
     pos::Walkthrough::add(s);
     // The same walk under its short name.
     s.name = QStringLiteral("register");
-    s.length = 8;
+    s.length = 10;
     pos::Walkthrough::add(s);
 }
 

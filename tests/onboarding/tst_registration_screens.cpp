@@ -17,13 +17,16 @@
 #include "PopupViewController.h"
 #include "RegisterPhaseTwoViewController.h"
 #include "RegistrationFormViews.h"
+#include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 #include "Settings.h"
 #include "SignNavController.h"
-#include "SignatureStandIn.h"
+#include "SignViewController.h"
 #include "SimHost.h"
 #include "SubbranchViewController.h"
 #include "TestEnv.h"
 #include "WebPeers.h"
+#include "ZSignView.h"
 #include "Window.h"
 #include "ZUIAction.h"
 
@@ -59,6 +62,15 @@ QString spaced(const QString& digits, const QList<int>& groups, bool leading)
     }
     return out;
 }
+// A stroke across the signature pad.
+void drawOn(SignViewController* sign)
+{
+    QTRY_VERIFY(sign->signatureView());
+    ZSignView* pad = sign->signatureView();
+    pad->touchesBegan({QPointF(40, 40)});
+    pad->touchesMoved({QPointF(120, 80), QPointF(220, 60)});
+    pad->touchesEnded();
+}
 } // namespace
 
 class TstRegistrationScreens : public QObject {
@@ -66,6 +78,7 @@ class TstRegistrationScreens : public QObject {
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<Window> window;
     SignNavController* nav = nullptr;
+    QJsonObject fixtures;
 
     sim::BackendPeer* backend() { return env->sim()->peerOf<sim::BackendPeer>(); }
     sim::CardBinPeer* cardBin() { return env->sim()->peerOf<sim::CardBinPeer>(); }
@@ -170,6 +183,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>(0.1);
         QVERIFY(env->startSim());
+        fixtures = backend()->fixtures();
         onboarding::registerScreens();
     }
     void init()
@@ -250,8 +264,8 @@ private slots:
         auto* reg = open();
         fill(reg, 12, false);
         reg->nextButtonAction();
-        SignatureStandIn* sign = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (sign = qobject_cast<SignatureStandIn*>(nav->presentedViewController()
+        SignViewController* sign = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (sign = qobject_cast<SignViewController*>(nav->presentedViewController()
                                                   ? static_cast<NavigationController*>(nav->presentedViewController())->topViewController()
                                                   : nullptr)); },
                                 8000));
@@ -273,10 +287,53 @@ private slots:
         QCOMPARE(cardBin()->requestsTo(kCardBinPath).last().queryValue(QStringLiteral("cardNo")), kDebitCard);
         QCOMPARE(QString::fromUtf8(backend()->requestsTo(kMerchantPath).last().body),
                  QStringLiteral("tel=13800000001&sid=990101199001010028&version=2.0.0&type=I"));
-        // Any result but "success" brings the form back as it was.
-        sign->backButton()->click();
+        // A refused record brings the form back as it was.
+        sim::HttpScript refuse;
+        refuse.reply = sim::HttpReply::json(R"({"rspCode":"9999","rspMsg":"refused"})");
+        refuse.times = 1;
+        backend()->script(kMerchantPath, refuse);
+        drawOn(sign);
+        sign->saveButton()->click();
+        auto* refused = box();
+        QVERIFY(refused);
+        QCOMPARE(refused->message(), QStringLiteral("9999|refused"));
+        refused->okButton()->click();
         QTRY_VERIFY(!nav->presentedViewController());
         QCOMPARE(reg->header()->nameTextfield()->text(), QStringLiteral("李云川"));
+    }
+
+    // An accepted registration: the signature screen closes and the
+    // under-review screen comes on the registration's stack with back mode 1
+    // (back to the home), not the account hub's 2.
+    void acceptedRegistrationShowsUnderReviewWithBackToHome()
+    {
+        struct UnderReview : ViewController, ReviewResultScreen {
+            int layer = 0;
+            void setLayer_back(int l) override { layer = l; }
+        };
+        ScreenRegistry::registerScreen(QStringLiteral("NowCheckingController"), [] { return new UnderReview; });
+        auto* reg = open();
+        fill(reg, 12, false);
+        reg->nextButtonAction();
+        SignViewController* sign = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (sign = qobject_cast<SignViewController*>(nav->presentedViewController()
+                                                  ? static_cast<NavigationController*>(nav->presentedViewController())->topViewController()
+                                                  : nullptr)); },
+                                8000));
+        QVERIFY(QTest::qWaitFor([&] { return sign->isAppeared(); }, 5000));
+        drawOn(sign);
+        sign->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!nav->presentedViewController(), 10000);
+        auto* review = dynamic_cast<UnderReview*>(nav->topViewController());
+        QVERIFY(review);
+        QCOMPARE(review->layer, 1);
+        QCOMPARE(nav->viewControllers().size(), 3);
+        QCOMPARE(nav->viewControllers().at(1), reg);
+        QCOMPARE(backend()->merchantBy(QStringLiteral("mobile"), kMobile).value(QStringLiteral("flag")).toString(),
+                 DefaultMessage::UnderReview);
+        QCOMPARE(dm()->scompany(), QStringLiteral("李云川"));
+        backend()->setFixtures(fixtures);
+        ScreenRegistry::registerScreen(QStringLiteral("NowCheckingController"), [] { return nullptr; });
     }
 
     void emptyFeeListLeavesFeeEmpty()

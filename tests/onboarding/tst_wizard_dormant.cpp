@@ -8,6 +8,7 @@
 #include "BackendPeer.h"
 #include "DefaultMessage.h"
 #include "FirstSheetViewController.h"
+#include "InterviewTwoViewController.h"
 #include "LoginController.h"
 #include "OnboardingScreens.h"
 #include "OptionViewController.h"
@@ -27,6 +28,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QtTest>
 
 namespace {
@@ -135,10 +138,21 @@ private slots:
             agreement = loginNav()->topViewController();
             return agreement && agreement != login() && agreement->isAppeared();
         }, 15000));
-        if (auto* standIn = qobject_cast<PlaceholderViewController*>(agreement))
+        // Read to the end, ticked, continued.
+        if (auto* page = qobject_cast<InterviewTwoViewController*>(agreement)) {
+            QScrollBar* bar = page->webView()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QTRY_VERIFY(page->isReachBottom() == 1);
+            page->agreeButtonAction();
+            QTRY_VERIFY(page->isAgreeMent() == 1);
+            page->nextButtonAction();
+        } else if (auto* standIn = qobject_cast<PlaceholderViewController*>(agreement)) {
             if (auto* agree = standIn->view()->findChild<QPushButton*>(QStringLiteral("continueButton")))
                 agree->click();
-        if (FirstSheetViewController* h = home()) {
+        }
+        FirstSheetViewController* h = home();
+        QVERIFY(h);
+        {
             QTRY_VERIFY(h->isAppeared());
             // The start-up box of a merchant whose registration is not done leads to the live registration.
             backHome();
@@ -152,8 +166,8 @@ private slots:
             app()->zNaviController()->dismissViewControllerAnimated(false);
             resetValueOfDefaultMessage();
         }
-        QTRY_VERIFY(login() && login()->isAppeared());
         loginNav()->popToRootViewControllerAnimated(false);
+        QTRY_VERIFY(login() && login()->isAppeared());
         // "13800000000": an approved merchant, every tile proceeds.
         logIn(QStringLiteral("13800000000"));
         FirstSheetViewController* h = home();

@@ -10,6 +10,7 @@
 #include "InterviewStepEightViewController.h"
 #include "InterviewViewController.h"
 #include "MobileNumberSteps.h"
+#include "InterviewTwoViewController.h"
 #include "PlaceholderViewController.h"
 #include "ScreenRegistry.h"
 #include "Settings.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QUrlQuery>
 
 using namespace wizardtest;
@@ -316,6 +319,14 @@ private slots:
         auto* screen = dynamic_cast<AgreementScreen*>(agreement);
         QVERIFY(screen);
         QPushButton* agree = agreement->view()->findChild<QPushButton*>(QStringLiteral("continueButton"));
+        if (auto* two = qobject_cast<InterviewTwoViewController*>(agreement)) {
+            // The agreement screen itself: read to the end, ticked, then its 下一步 continues.
+            QScrollBar* bar = two->webView()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            two->agreeButton()->click();
+            QTRY_COMPARE(two->isAgreeMent(), 1);
+            agree = two->nextButton();
+        }
         QVERIFY2(agree, "the agreement was pushed without a continue callback");
         agree->click();
         FakeSignatureStep* sign = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
-// The finger-drawing area of the signature screen: strokes kept as chains of
-// straight segments, drawn 5 points wide with round caps, undone and redone a
-// whole stroke at a time, rendered into an image at one pixel per point.
+// The finger-drawing area of the signature screens (the sale's and the
+// registration's): strokes kept as chains of straight segments, drawn 5 points
+// wide with round caps, undone and redone a whole stroke at a time, rendered
+// into an image at one pixel per point.
 #include <QColor>
 #include <QImage>
 #include <QList>
