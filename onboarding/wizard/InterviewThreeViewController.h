@@ -4,7 +4,7 @@
 // "商户面签进件备注" (InterviewStepNineViewController): a bordered remark area
 // whose submit button does nothing.
 #include "ViewController.h"
-#include "WizardFlow.h"
+#include "WizardStep.h"
 
 #include <QImage>
 #include <QPointer>
@@ -15,16 +15,24 @@ class QTextEdit;
 class RegisterModel;
 class ZSignView;
 
-class InterviewThreeViewController : public ViewController, public WizardSignatureScreen, public WizardStep {
+// The signature step's delegate: hears of the drawing before the step closes.
+class InterviewThreeViewControllerDelegate {
+public:
+    virtual ~InterviewThreeViewControllerDelegate() = default;
+    virtual void pushNextViewController(const QImage& signature) = 0;
+};
+
+class InterviewThreeViewController : public ViewController, public WizardStepScreen {
     Q_OBJECT
 public:
     explicit InterviewThreeViewController(QObject* parent = nullptr);
 
     // The delegate is held weakly: one that has gone is not called.
-    void setDelegate(InterviewThreeViewControllerDelegate* delegate) override { m_delegate = delegate; }
+    // A delegate that is a QObject is held weakly: one that has gone is not called.
+    void setDelegate(InterviewThreeViewControllerDelegate* delegate);
     // Declared for the record; the screen neither reads nor writes it.
     void setRegisterModel(std::shared_ptr<RegisterModel> model) override { m_registerModel = std::move(model); }
-    std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
+    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
 
     bool shouldAutorotate() const override { return true; }
     Orientation supportedInterfaceOrientations() const override { return Orientation::Landscape; }
@@ -42,7 +50,9 @@ protected:
 
 private:
     void setUI();
-    QPointer<InterviewThreeViewControllerDelegate> m_delegate;
+    InterviewThreeViewControllerDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
     std::shared_ptr<RegisterModel> m_registerModel;
     ZSignView* m_signatureView = nullptr;
     QPushButton* m_clearButton = nullptr;

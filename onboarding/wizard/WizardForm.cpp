@@ -1,4 +1,4 @@
-#include "WizardViews.h"
+#include "WizardForm.h"
 #include "ViewController.h"
 
 #include <QClipboard>
@@ -192,7 +192,7 @@ WizardTextField* fieldRow(QWidget* panel, int y, const QString& title, const QSt
         auto* line = new QWidget(panel);
         line->setAttribute(Qt::WA_StyledBackground);
         line->setStyleSheet(QStringLiteral("background:rgb(220,220,220)"));
-        line->setGeometry(12, y + kRowHeight - 1, w - 12, 1);
+        line->setGeometry(12, y + kRowHeight - 1, w - 13, 1);
     }
     return f;
 }

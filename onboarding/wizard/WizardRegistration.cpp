@@ -4,6 +4,7 @@
 #include "InterviewViewController.h"
 #include "MobileNumberSteps.h"
 #include "ScreenRegistry.h"
+#include "WizardAgreement.h"
 #include "WizardFlow.h"
 
 namespace wizard {
@@ -21,7 +22,7 @@ void registerScreens()
                                    [] { return new InterviewStepThreeViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("InterviewStepEightViewController"),
                                    [] { return new InterviewStepEightViewController; });
-    registerLaterSteps();
+    installSignatureStep();
 }
 
 } // namespace wizard
