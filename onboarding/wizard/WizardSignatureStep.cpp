@@ -1,8 +1,8 @@
 #include "WizardAgreement.h"
 
 // The signature step is a screen of this library with its own delegate; this
-// is the one place that knows its type.
-#if __has_include("InterviewThreeViewController.h")
+// is the one place that knows its type. (Included outright: a compiler cache
+// does not notice a header that a conditional include once did not find.)
 #include "InterviewThreeViewController.h"
 #include "SignNavController.h"
 
@@ -42,10 +42,3 @@ void installSignatureStep()
 
 } // namespace wizard
 
-#else
-
-namespace wizard {
-void installSignatureStep() {}
-} // namespace wizard
-
-#endif
