@@ -1,8 +1,6 @@
 #include "OnboardingScreens.h"
 #include "AppDelegate.h"
 #include "AppSetup.h"
-#include "WizardFlow.h"
-#include "WizardLaterSteps.h"
 #include "BankListViewController.h"
 #include "DropdownListView.h"
 #include "Gestures.h"
@@ -19,6 +17,7 @@
 #include "SignViewController.h"
 #include "SubbranchViewController.h"
 #include "Walkthrough.h"
+#include "WizardFlow.h"
 #include "ZSignView.h"
 
 #include <QCoreApplication>
@@ -38,7 +37,6 @@ void registerScreens()
     ScreenRegistry::registerScreen(QStringLiteral("RegisterPhaseTwoViewController"), [] { return new RegisterPhaseTwoViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignViewController; });
     wizard::registerScreens();
-    wizard::registerLaterSteps();
     registerWalkthrough();
 }
 

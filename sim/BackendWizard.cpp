@@ -88,7 +88,7 @@ void addWizardOperations(BackendPeer& peer)
     };
     peer.addOperation(kAjaxsidRoute, ajaxsid);
 
-    const RoutedPeer::Handler before = peer.handlerFor(kWizardRegistrationRoute);
+    const RoutedPeer::Handler before = peer.handlerFor(kWizardMerchantregRoute);
     BackendPeer::Operation reg;
     reg.handler = [&peer, before](const HttpRequest& req, const QMap<QString, QString>& form) {
         if (!form.contains(QStringLiteral("settlementtype"))) {
@@ -110,6 +110,10 @@ void addWizardOperations(BackendPeer& peer)
         QJsonArray registrations = data.value(QStringLiteral("registrations")).toArray();
         if (!peer.merchantBy(QStringLiteral("mobile"), tel).isEmpty() || !entryWith(registrations, QStringLiteral("tel"), tel).isEmpty())
             return returnCode(QStringLiteral("1001"), QStringLiteral("电话号码已存在"));
+        const QJsonObject card = entryWith(data.value(QStringLiteral("refusedCards")).toArray(), QStringLiteral("bankCard"),
+                                           form.value(QStringLiteral("bankCard")));
+        if (!card.isEmpty())
+            return returnCode(QStringLiteral("8888"), card.value(QStringLiteral("msg")).toString());
         QJsonObject kept;
         for (const QString& name : wizardRegistrationOrder(enterprise))
             kept.insert(name, form.value(name));
@@ -120,7 +124,7 @@ void addWizardOperations(BackendPeer& peer)
         peer.setFixtures(fixtures);
         return returnCode(QStringLiteral("0000"), QStringLiteral("注册成功"));
     };
-    peer.addOperation(kWizardRegistrationRoute, reg);
+    peer.addOperation(kWizardMerchantregRoute, reg);
 }
 
 } // namespace sim

@@ -9,8 +9,9 @@
 // - merchantreg carrying "settlementtype" (the wizard's body, 30 parameters for
 //   an individual, 32 for an enterprise, in their fixed order): "0000" and the
 //   form recorded under "registrations"; "1001" when the mobile number belongs
-//   to a merchant or an earlier registration; "8888" for a body out of order.
-//   Any other merchantreg goes to the handler registered before.
+//   to a merchant or an earlier registration; "8888" with "msg" for a card of
+//   "refusedCards" or a body out of order. Any other merchantreg goes to the
+//   handler registered before.
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +21,7 @@ class BackendPeer;
 
 inline const QString kQuerymerchantRoute = QStringLiteral("/small_agent/appmerchantcontroller.htm?method=querymerchant");
 inline const QString kAjaxsidRoute = QStringLiteral("/small_agent/appLogin.htm?method=ajaxsid");
-inline const QString kWizardRegistrationRoute = QStringLiteral("/small_agent/appmerchantController.htm?method=merchantreg");
+inline const QString kWizardMerchantregRoute = QStringLiteral("/small_agent/appmerchantController.htm?method=merchantreg");
 
 // The wizard's registration parameters in order; the enterprise adds licenseNo and scompany.
 QStringList wizardRegistrationOrder(bool enterprise);

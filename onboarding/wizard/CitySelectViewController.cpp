@@ -2,7 +2,7 @@
 #include "Gestures.h"
 #include "NavigationController.h"
 #include "WizardLaterViews.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -11,11 +11,11 @@ class QPushButton;
 class WizardTextField;
 
 // What both forms share: the identity check and its reply, the field rules.
-class IdentityStepViewController : public ViewController, public WizardStepScreen {
+class IdentityStepViewController : public ViewController, public WizardStep {
     Q_OBJECT
 public:
     void setRegisterModel(std::shared_ptr<RegisterModel> record) override { m_registerModel = std::move(record); }
-    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
+    std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
 
     WizardTextField* nameTextField() const { return m_nameTextField; }
     WizardTextField* IDTextField() const { return m_IDTextField; }

@@ -11,7 +11,7 @@
 #include "RegistrationFormViews.h"
 #include "Settings.h"
 #include "WizardLaterViews.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 #include "ZAlertView.h"
 #include "ZUIAction.h"
 
@@ -450,7 +450,7 @@ void ImagePickerViewController::parseData(const QByteArray& body)
     const json::Reply reply = json::parseReply(body);
     const QString code = reply.ok ? onboarding::text(reply.object, QStringLiteral("returnCode")) : QString();
     if (code == QLatin1String("0000")) {
-        wizard::pushNext(this, QStringLiteral("IndustryViewController"), m_registerModel);
+        wizard::pushStep(this, QStringLiteral("IndustryViewController"), m_registerModel);
     } else if (code == QLatin1String("1001")) {
         ZUIAction::shareZUIAction()->showAlerWithTitle(QStringLiteral("提示"), QStringLiteral("电话号码已存在"),
                                                        QStringLiteral("确定"), QString(), nullptr, nullptr, this);

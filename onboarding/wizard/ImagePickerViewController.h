@@ -63,13 +63,13 @@ private:
     QLabel* m_imageView = nullptr;
 };
 
-class ImagePickerViewController : public ViewController, public WizardStepScreen, public AlbumPickerViewControllerDelegate {
+class ImagePickerViewController : public ViewController, public WizardStep, public AlbumPickerViewControllerDelegate {
     Q_OBJECT
 public:
     explicit ImagePickerViewController(QObject* parent = nullptr);
     ~ImagePickerViewController() override;
     void setRegisterModel(std::shared_ptr<RegisterModel> model) override { m_registerModel = std::move(model); }
-    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
+    std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
 
     // The slots: titles and the form key of each, in slot order.
     static QStringList slotTitles(const QString& shopperType);

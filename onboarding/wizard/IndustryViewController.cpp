@@ -5,7 +5,7 @@
 #include "OnboardingText.h"
 #include "RegisterModel.h"
 #include "WizardLaterViews.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -122,5 +122,5 @@ void IndustryViewController::pushNext()
 {
     // Pushed only while this screen is on top: a second tap while the first
     // push is under way does not stack another bill-information step.
-    wizard::pushNext(this, QStringLiteral("InterviewStepSixViewController"), m_registerModel);
+    wizard::pushStep(this, QStringLiteral("InterviewStepSixViewController"), m_registerModel);
 }

@@ -18,12 +18,12 @@ struct Industry {
     bool isSelect = false;
 };
 
-class IndustryViewController : public ViewController, public WizardStepScreen {
+class IndustryViewController : public ViewController, public WizardStep {
     Q_OBJECT
 public:
     explicit IndustryViewController(QObject* parent = nullptr);
     void setRegisterModel(std::shared_ptr<RegisterModel> model) override { m_registerModel = std::move(model); }
-    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
+    std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
 
     const QList<Industry>& listArray() const { return m_listArray; }
     void didSelectRow(int row);

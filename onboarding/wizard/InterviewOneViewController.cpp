@@ -6,7 +6,7 @@
 #include "Networking.h"
 #include "Settings.h"
 #include "WizardAgreement.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 #include "ZUIAction.h"
 
 #include <QJsonArray>

@@ -68,13 +68,13 @@ private:
     QLineEdit* m_textField;
 };
 
-class InterviewOneViewController : public ViewController, public WizardStepScreen {
+class InterviewOneViewController : public ViewController, public WizardStep {
     Q_OBJECT
 public:
     explicit InterviewOneViewController(QObject* parent = nullptr);
 
     void setRegisterModel(std::shared_ptr<RegisterModel> record) override { m_registerModel = std::move(record); }
-    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
+    std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
 
     const QStringList& titleArray() const { return m_titleArray; }
     const CommercialTenantModel& tenant() const { return m_tenant; }

@@ -7,7 +7,7 @@
 #include "Networking.h"
 #include "PeerText.h"
 #include "PickerDropdown.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 #include "ZUIAction.h"
 
 #include <QLabel>

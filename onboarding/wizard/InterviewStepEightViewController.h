@@ -15,13 +15,13 @@ class QPushButton;
 class QScrollArea;
 class WizardTextField;
 
-class InterviewStepEightViewController : public ViewController, public WizardStepScreen {
+class InterviewStepEightViewController : public ViewController, public WizardStep {
     Q_OBJECT
 public:
     explicit InterviewStepEightViewController(QObject* parent = nullptr);
 
     void setRegisterModel(std::shared_ptr<RegisterModel> record) override { m_registerModel = std::move(record); }
-    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
+    std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
 
     QWidget* backView() const { return m_backView; }
     QScrollArea* scrollView() const { return m_scrollView; }

@@ -9,7 +9,7 @@
 #include "RegisterModel.h"
 #include "ServeForVCOfTextfield.h"
 #include "WizardLaterViews.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 #include "ZUIAction.h"
 
 #include <QEvent>
@@ -242,5 +242,5 @@ void InterviewStepSixViewController::nextButtonAction()
         m_registerModel->setAddress(m_twoTextField->text());
         m_registerModel->setBillName(m_threeTextField->text());
     }
-    wizard::pushNext(this, QStringLiteral("InterviewStepEightViewController"), m_registerModel);
+    wizard::pushStep(this, QStringLiteral("InterviewStepEightViewController"), m_registerModel);
 }

@@ -17,12 +17,12 @@ class QPushButton;
 class RegisterModel;
 class ServeForVCOfTextfield;
 
-class InterviewStepSixViewController : public ViewController, public WizardStepScreen {
+class InterviewStepSixViewController : public ViewController, public WizardStep {
     Q_OBJECT
 public:
     explicit InterviewStepSixViewController(QObject* parent = nullptr);
     void setRegisterModel(std::shared_ptr<RegisterModel> model) override { m_registerModel = std::move(model); }
-    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
+    std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
 
     QLabel* oneLabel() const { return m_oneLabel; }
     QLineEdit* twoTextField() const { return m_twoTextField; }

@@ -1,6 +1,6 @@
 #include "InterviewThreeViewController.h"
 #include "WizardLaterViews.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 #include "ZSignView.h"
 #include "ZUIAction.h"
 
@@ -39,13 +39,6 @@ InterviewThreeViewController::InterviewThreeViewController(QObject* parent)
     item.titleColor = Qt::white;
     item.leftImage = backArrow();
     item.leftAction = [this] { backButtonAction(); };
-}
-
-void InterviewThreeViewController::setDelegate(InterviewThreeViewControllerDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
 }
 
 void InterviewThreeViewController::viewDidLoad()
@@ -91,7 +84,7 @@ void InterviewThreeViewController::saveButtonAction()
     }
     const QImage signature = m_signatureView->captureImage();
     // The delegate hears of the signature before the screen starts to close.
-    if (m_delegate && (!m_delegateIsObject || m_delegateObject))
+    if (m_delegate)
         m_delegate->pushNextViewController(signature);
     dismissViewControllerAnimated(true);
 }

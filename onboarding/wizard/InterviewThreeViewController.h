@@ -4,7 +4,7 @@
 // "商户面签进件备注" (InterviewStepNineViewController): a bordered remark area
 // whose submit button does nothing.
 #include "ViewController.h"
-#include "WizardStep.h"
+#include "WizardFlow.h"
 
 #include <QImage>
 #include <QPointer>
@@ -15,24 +15,16 @@ class QTextEdit;
 class RegisterModel;
 class ZSignView;
 
-// The signature step's delegate: hears of the drawing before the step closes.
-class InterviewThreeViewControllerDelegate {
-public:
-    virtual ~InterviewThreeViewControllerDelegate() = default;
-    virtual void pushNextViewController(const QImage& signature) = 0;
-};
-
-class InterviewThreeViewController : public ViewController, public WizardStepScreen {
+class InterviewThreeViewController : public ViewController, public WizardSignatureScreen, public WizardStep {
     Q_OBJECT
 public:
     explicit InterviewThreeViewController(QObject* parent = nullptr);
 
     // The delegate is held weakly: one that has gone is not called.
-    // A delegate that is a QObject is held weakly: one that has gone is not called.
-    void setDelegate(InterviewThreeViewControllerDelegate* delegate);
+    void setDelegate(InterviewThreeViewControllerDelegate* delegate) override { m_delegate = delegate; }
     // Declared for the record; the screen neither reads nor writes it.
     void setRegisterModel(std::shared_ptr<RegisterModel> model) override { m_registerModel = std::move(model); }
-    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
+    std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
 
     bool shouldAutorotate() const override { return true; }
     Orientation supportedInterfaceOrientations() const override { return Orientation::Landscape; }
@@ -50,9 +42,7 @@ protected:
 
 private:
     void setUI();
-    InterviewThreeViewControllerDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    QPointer<InterviewThreeViewControllerDelegate> m_delegate;
     std::shared_ptr<RegisterModel> m_registerModel;
     ZSignView* m_signatureView = nullptr;
     QPushButton* m_clearButton = nullptr;

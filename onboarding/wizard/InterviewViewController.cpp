@@ -2,7 +2,7 @@
 #include "DefaultMessage.h"
 #include "Gestures.h"
 #include "NavigationController.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 
 #include <QScrollArea>
 
@@ -120,5 +120,5 @@ void InterviewViewController::tableViewDidSelectRow(int section)
     if (!nav || nav->topViewController() != this)
         return;
     m_registerModel->setShopperType(section == 0 ? QStringLiteral("0") : QStringLiteral("1"));
-    wizard::pushNext(this, QStringLiteral("InterviewOneViewController"), m_registerModel);
+    wizard::pushStep(this, QStringLiteral("InterviewOneViewController"), m_registerModel);
 }

@@ -48,13 +48,13 @@ private:
     QWidget* m_lineView;
 };
 
-class InterviewViewController : public ViewController, public WizardStepScreen {
+class InterviewViewController : public ViewController, public WizardStep {
     Q_OBJECT
 public:
     explicit InterviewViewController(QObject* parent = nullptr);
 
     void setRegisterModel(std::shared_ptr<RegisterModel> record) override { m_registerModel = std::move(record); }
-    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
+    std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
 
     const QList<Interview>& interviewArray() const { return m_interviewArray; }
     QList<InterviewTableViewCell*> cells() const { return m_cells; }

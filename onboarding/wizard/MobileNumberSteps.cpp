@@ -1,6 +1,6 @@
 #include "MobileNumberSteps.h"
 #include "NavigationController.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 #include "ZUIAction.h"
 
 #include <QLabel>
@@ -58,7 +58,7 @@ void ChangeMobileNumberViewController::nextButtonAction()
     if (tel.size() > 10) {
         auto record = std::make_shared<RegisterModel>();
         record->setTel(tel);
-        wizard::pushNext(this, QStringLiteral("PersonalIdentificationNumberViewController"), record);
+        wizard::pushStep(this, QStringLiteral("PersonalIdentificationNumberViewController"), record);
         return;
     }
     ZUIAction::showAlertWithTitle(QStringLiteral("提示"), QStringLiteral("手机号码输入有误"), QStringLiteral("确定"), QString());

@@ -8,14 +8,14 @@
 class QPushButton;
 class WizardTextField;
 
-class ChangeMobileNumberViewController : public ViewController, public WizardStepScreen {
+class ChangeMobileNumberViewController : public ViewController, public WizardStep {
     Q_OBJECT
 public:
     explicit ChangeMobileNumberViewController(QObject* parent = nullptr);
 
     // Held, not read: the screen starts a record of its own.
     void setRegisterModel(std::shared_ptr<RegisterModel> record) override { m_registerModel = std::move(record); }
-    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
+    std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
 
     QWidget* backView() const { return m_backView; }
     WizardTextField* mobileTextField() const { return m_mobileTextField; }
@@ -37,13 +37,13 @@ private:
     QPushButton* m_nextButton = nullptr;
 };
 
-class PersonalIdentificationNumberViewController : public ViewController, public WizardStepScreen {
+class PersonalIdentificationNumberViewController : public ViewController, public WizardStep {
     Q_OBJECT
 public:
     explicit PersonalIdentificationNumberViewController(QObject* parent = nullptr);
 
     void setRegisterModel(std::shared_ptr<RegisterModel> record) override { m_registerModel = std::move(record); }
-    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
+    std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
 
     QWidget* backview() const { return m_backview; }
     WizardTextField* inputTextField() const { return m_inputTextField; }

@@ -3,6 +3,7 @@
 #include "PlaceholderViewController.h"
 #include "ScreenContracts.h"
 #include "ScreenRegistry.h"
+#include "SignNavController.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -13,15 +14,28 @@ namespace wizard {
 
 namespace {
 const QString kAgreement = QStringLiteral("InterviewTwoViewController");
+const QString kSignature = QStringLiteral("InterviewThreeViewController");
 
-SignatureStep& signatureStep()
-{
-    static SignatureStep step;
-    return step;
-}
+// Lives as long as the agreement screen; the signature step holds it weakly.
+class AgreementContinuation : public InterviewThreeViewControllerDelegate {
+public:
+    AgreementContinuation(ViewController* agreement, Record record)
+        : InterviewThreeViewControllerDelegate(agreement)
+        , m_agreement(agreement)
+        , m_record(std::move(record))
+    {
+    }
+    void pushNextViewController(const QImage& signImage) override
+    {
+        if (m_agreement)
+            wizard::pushNextViewController(m_agreement, m_record, signImage);
+    }
+
+private:
+    QPointer<ViewController> m_agreement;
+    Record m_record;
+};
 } // namespace
-
-void setSignatureStep(SignatureStep step) { signatureStep() = std::move(step); }
 
 ViewController* pushAgreement(ViewController* from, const Record& record)
 {
@@ -36,14 +50,12 @@ ViewController* pushAgreement(ViewController* from, const Record& record)
         vc = standIn;
         agreement = standIn;
     }
-    // The agreement calls this when the merchant agrees; without it the
-    // agreement's button would lead nowhere.
     QPointer<ViewController> screen(vc);
     agreement->back([screen, record] {
         if (screen)
             presentSignatureStep(screen, record);
     });
-    return pushNext(from, vc, record);
+    return pushStep(from, vc, record);
 }
 
 void presentSignatureStep(ViewController* agreement, const Record& record)
@@ -54,17 +66,18 @@ void presentSignatureStep(ViewController* agreement, const Record& record)
     ViewController* host = agreement->navigationController();
     if (!host || host->presentedViewController())
         return;
-    QPointer<ViewController> screen(agreement);
-    auto signed_ = [screen, record](const QImage& image) {
-        if (screen)
-            pushNextViewController(screen, record, image);
-    };
-    if (!signatureStep()) {
-        qCWarning(lcWizard) << "no signature step; the wizard goes on without a signature";
-        signed_(QImage());
+    ViewController* vc = ScreenRegistry::create(kSignature);
+    auto* signature = dynamic_cast<WizardSignatureScreen*>(vc);
+    if (!signature) {
+        delete vc;
+        qCWarning(lcWizard) << "no signature step registered; the wizard goes on without a signature";
+        pushNextViewController(agreement, record, QImage());
         return;
     }
-    signatureStep()(host, record, signed_);
+    if (auto* step = dynamic_cast<WizardStep*>(vc))
+        step->setRegisterModel(record);
+    signature->setDelegate(new AgreementContinuation(agreement, record));
+    agreement->presentViewController(new SignNavController(vc), true);
 }
 
 ViewController* pushNextViewController(ViewController* agreement, const Record& record, const QImage& signImage)
@@ -74,7 +87,7 @@ ViewController* pushNextViewController(ViewController* agreement, const Record& 
     record->setSignImage(signImage);
     const QString next = record->shopperType() == QLatin1String("0") ? QStringLiteral("IndividualViewController")
                                                                      : QStringLiteral("InterviewStepThreeViewController");
-    return pushNext(agreement, next, record);
+    return pushStep(agreement, next, record);
 }
 
 } // namespace wizard

@@ -5,13 +5,13 @@
 #include "ViewController.h"
 
 #include <QLoggingCategory>
-#include <QVariantMap>
+#include <QVariant>
 
 Q_LOGGING_CATEGORY(lcWizard, "pos.onboarding.wizard")
 
 namespace wizard {
 
-ViewController* pushNext(ViewController* from, const QString& className, const Record& record)
+ViewController* pushStep(ViewController* from, const QString& className, const Record& record)
 {
     NavigationController* nav = from ? from->navigationController() : nullptr;
     if (!nav || nav->topViewController() != from)
@@ -21,10 +21,10 @@ ViewController* pushNext(ViewController* from, const QString& className, const R
         qCWarning(lcWizard) << "no screen registered as" << className;
         return nullptr;
     }
-    return pushNext(from, next, record);
+    return pushStep(from, next, record);
 }
 
-ViewController* pushNext(ViewController* from, ViewController* next, const Record& record)
+ViewController* pushStep(ViewController* from, ViewController* next, const Record& record)
 {
     NavigationController* nav = from ? from->navigationController() : nullptr;
     if (!next)
@@ -33,14 +33,31 @@ ViewController* pushNext(ViewController* from, ViewController* next, const Recor
         delete next;
         return nullptr;
     }
-    if (auto* step = dynamic_cast<WizardStepScreen*>(next))
+    if (auto* step = dynamic_cast<WizardStep*>(next))
         step->setRegisterModel(record);
     nav->pushViewController(next, true);
     return next;
 }
 
 namespace {
-QString s(const QVariant& row, const char* key) { return row.toMap().value(QLatin1String(key)).toString(); }
+template <typename T>
+QList<T> rowsOf(const QVariantList& list)
+{
+    QList<T> rows;
+    for (const QVariant& v : list)
+        if (v.canConvert<T>())
+            rows.append(v.value<T>());
+    return rows;
+}
+
+template <typename T>
+QVariantList listOf(const QList<T>& rows)
+{
+    QVariantList list;
+    for (const T& row : rows)
+        list.append(QVariant::fromValue(row));
+    return list;
+}
 
 QString onAppHost(const char* path)
 {
@@ -48,57 +65,12 @@ QString onAppHost(const char* path)
 }
 } // namespace
 
-QList<Bank> banks(const RegisterModel& record)
-{
-    QList<Bank> out;
-    for (const QVariant& v : record.bankListArray())
-        out.append({s(v, "dict"), s(v, "dictcls"), s(v, "dictclsid"), s(v, "dictid"), s(v, "b2cDictId"), s(v, "gbid")});
-    return out;
-}
-
-void setBanks(RegisterModel& record, const QList<Bank>& rows)
-{
-    QVariantList list;
-    for (const Bank& b : rows)
-        list << QVariantMap{{QStringLiteral("dict"), b.dict},           {QStringLiteral("dictcls"), b.dictcls},
-                            {QStringLiteral("dictclsid"), b.dictclsid}, {QStringLiteral("dictid"), b.dictid},
-                            {QStringLiteral("b2cDictId"), b.b2cDictId}, {QStringLiteral("gbid"), b.gbid}};
-    record.setBankListArray(list);
-}
-
-QList<Provincial> provinces(const RegisterModel& record)
-{
-    QList<Provincial> out;
-    for (const QVariant& v : record.provincialListArray())
-        out.append({s(v, "provincial"), s(v, "provincialname")});
-    return out;
-}
-
-void setProvinces(RegisterModel& record, const QList<Provincial>& rows)
-{
-    QVariantList list;
-    for (const Provincial& p : rows)
-        list << QVariantMap{{QStringLiteral("provincial"), p.provincial}, {QStringLiteral("provincialname"), p.provincialname}};
-    record.setProvincialListArray(list);
-}
-
-QList<City> cities(const RegisterModel& record)
-{
-    QList<City> out;
-    for (const QVariant& v : record.cityListArray())
-        out.append({s(v, "areaid"), s(v, "city"), s(v, "cityname"), s(v, "provincial"), s(v, "provincialname")});
-    return out;
-}
-
-void setCities(RegisterModel& record, const QList<City>& rows)
-{
-    QVariantList list;
-    for (const City& c : rows)
-        list << QVariantMap{{QStringLiteral("areaid"), c.areaid},         {QStringLiteral("city"), c.city},
-                            {QStringLiteral("cityname"), c.cityname},     {QStringLiteral("provincial"), c.provincial},
-                            {QStringLiteral("provincialname"), c.provincialname}};
-    record.setCityListArray(list);
-}
+QList<Bank> banks(const RegisterModel& record) { return rowsOf<Bank>(record.bankListArray()); }
+void setBanks(RegisterModel& record, const QList<Bank>& rows) { record.setBankListArray(listOf(rows)); }
+QList<Provincial> provinces(const RegisterModel& record) { return rowsOf<Provincial>(record.provincialListArray()); }
+void setProvinces(RegisterModel& record, const QList<Provincial>& rows) { record.setProvincialListArray(listOf(rows)); }
+QList<City> cities(const RegisterModel& record) { return rowsOf<City>(record.cityListArray()); }
+void setCities(RegisterModel& record, const QList<City>& rows) { record.setCityListArray(listOf(rows)); }
 
 // The path is written as the back end's documents give it, lower-case "c" included.
 QString querymerchantUrl() { return onAppHost("/small_agent/appmerchantcontroller.htm?method=querymerchant"); }

@@ -4,7 +4,7 @@
 #include "InterviewStepSixViewController.h"
 #include "InterviewThreeViewController.h"
 #include "ScreenRegistry.h"
-#include "WizardLaterSteps.h"
+#include "WizardFlow.h"
 #include "WizardWalkthrough.h"
 
 namespace wizard {

@@ -22,7 +22,7 @@
 #include "SignNavController.h"
 #include "Walkthrough.h"
 #include "Window.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 #include "ZAlertView.h"
 #include "ZSignView.h"
 

@@ -106,7 +106,7 @@ public:
     // Pushes a screen and waits until it has appeared.
     template <class T> T* push(T* screen, const std::shared_ptr<RegisterModel>& record = {})
     {
-        if constexpr (std::is_base_of_v<WizardStepScreen, T>)
+        if constexpr (std::is_base_of_v<WizardStep, T>)
             if (record)
                 screen->setRegisterModel(record);
         nav->pushViewController(screen, false);

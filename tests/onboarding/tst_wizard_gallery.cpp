@@ -9,7 +9,7 @@
 #include "InterviewViewController.h"
 #include "MobileNumberSteps.h"
 #include "WizardFixture.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 
 #include <QDir>
 

@@ -55,7 +55,7 @@ void closeSystemAlerts()
     }
 }
 
-class SignatureReceiver : public QObject, public InterviewThreeViewControllerDelegate {
+class SignatureReceiver : public InterviewThreeViewControllerDelegate {
 public:
     QImage signature;
     int calls = 0;

@@ -1,4 +1,4 @@
-#include "WizardForm.h"
+#include "WizardViews.h"
 #include "ViewController.h"
 
 #include <QClipboard>

@@ -4,7 +4,6 @@
 // identity-number check, and the settlement account step with the
 // registration it sends.
 #include "BackendWizard.h"
-#include "WizardAgreement.h"
 #include "DropdownListView.h"
 #include "IdentitySteps.h"
 #include "InterviewOneViewController.h"
@@ -16,7 +15,7 @@
 #include "ScreenRegistry.h"
 #include "Settings.h"
 #include "WizardFixture.h"
-#include "WizardForm.h"
+#include "WizardViews.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -35,31 +34,29 @@ const QString kFreeId = QStringLiteral("990101199001010044");
 const QString kRegisteredId = QStringLiteral("99010119900307001X");
 const QString kRefusedId = QStringLiteral("990101199003070038");
 const QString kCard = QStringLiteral("9901011234567890123");
+const QString kRefusedCard = QStringLiteral("9901019999999999999");
 
-// The signature step as the wizard expects it: hands a drawing on, then goes.
-class FakeSignatureStep : public ViewController {
+// The signature step as the wizard expects it: hands a drawing to its delegate, then goes.
+class FakeSignatureStep : public ViewController, public WizardSignatureScreen, public WizardStep {
 public:
+    void setDelegate(InterviewThreeViewControllerDelegate* d) override { delegate = d; }
+    void setRegisterModel(std::shared_ptr<RegisterModel> r) override { record = std::move(r); }
+    std::shared_ptr<RegisterModel> registerModel() const override { return record; }
     void sign(const QImage& image)
     {
-        if (signed_)
-            signed_(image);
+        if (delegate)
+            delegate->pushNextViewController(image);
         dismissViewControllerAnimated(true);
     }
-    std::function<void(const QImage&)> signed_;
+    QPointer<InterviewThreeViewControllerDelegate> delegate;
     std::shared_ptr<RegisterModel> record;
 };
 
-// The agreement as the wizard uses it: keeps the continue callback it is given.
-class FakeAgreement : public ViewController, public AgreementScreen {
-public:
-    void back(std::function<void()> a) override { agreed = std::move(a); }
-    std::function<void()> agreed;
-};
-
 // Stands in for the photo step when the build has none.
-class PhotoStepStandIn : public ViewController, public WizardStepScreen {
+class PhotoStepStandIn : public ViewController, public WizardStep {
 public:
     void setRegisterModel(std::shared_ptr<RegisterModel> r) override { record = std::move(r); }
+    std::shared_ptr<RegisterModel> registerModel() const override { return record; }
     std::shared_ptr<RegisterModel> record;
 };
 
@@ -119,7 +116,7 @@ std::shared_ptr<RegisterModel> filledRecord(const QString& shopperType, const QS
 }
 } // namespace
 
-class TstWizardStart : public QObject {
+class TstWizardSteps : public QObject {
     Q_OBJECT
     Fixture f;
 
@@ -155,13 +152,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(f.start());
-        ScreenRegistry::registerScreen(QStringLiteral("InterviewTwoViewController"), [] { return new FakeAgreement; });
-        wizard::setSignatureStep([](ViewController* host, const wizard::Record& record, std::function<void(const QImage&)> s) {
-            auto* step = new FakeSignatureStep;
-            step->record = record;
-            step->signed_ = std::move(s);
-            host->presentViewController(new SignNavController(step), true);
-        });
+        ScreenRegistry::registerScreen(QStringLiteral("InterviewThreeViewController"), [] { return new FakeSignatureStep; });
         if (!ScreenRegistry::has(QStringLiteral("ImagePickerViewController")))
             ScreenRegistry::registerScreen(QStringLiteral("ImagePickerViewController"), [] { return new PhotoStepStandIn; });
     }
@@ -325,16 +316,25 @@ private slots:
         // The agreement has the wizard's continue callback: agreeing presents
         // the signature step; its drawing goes into the record and the
         // identity step of the record's kind follows, once.
-        auto* screen = dynamic_cast<FakeAgreement*>(agreement);
+        auto* screen = dynamic_cast<AgreementScreen*>(agreement);
         QVERIFY(screen);
-        QVERIFY2(screen->agreed, "the agreement was pushed without a continue callback");
-        screen->agreed();
+        QPushButton* agree = agreement->view()->findChild<QPushButton*>(QStringLiteral("continueButton"));
+        if (auto* two = qobject_cast<InterviewTwoViewController*>(agreement)) {
+            // The agreement screen itself: read to the end, ticked, then its 下一步 continues.
+            QScrollBar* bar = two->webView()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            two->agreeButton()->click();
+            QTRY_COMPARE(two->isAgreeMent(), 1);
+            agree = two->nextButton();
+        }
+        QVERIFY2(agree, "the agreement was pushed without a continue callback");
+        agree->click();
         FakeSignatureStep* sign = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
             auto* nav = qobject_cast<NavigationController*>(f.nav->presentedViewController());
             return nav && (sign = dynamic_cast<FakeSignatureStep*>(nav->topViewController())) && sign->isAppeared();
         }, 5000));
-        screen->agreed(); // the signature step is up: nothing more is presented
+        agree->click(); // the signature step is up: nothing more is presented
         QImage drawing(40, 20, QImage::Format_RGB32);
         drawing.fill(Qt::black);
         sign->sign(drawing);
@@ -342,7 +342,7 @@ private slots:
         QCOMPARE(record->signImage(), drawing);
         ViewController* identity = f.nav->topViewController();
         QCOMPARE(QString::fromLatin1(identity->metaObject()->className()), identityStep);
-        QCOMPARE(qobject_cast<IdentityStepViewController*>(identity)->registerModel(), record);
+        QCOMPARE(dynamic_cast<WizardStep*>(identity)->registerModel(), record);
         QCOMPARE(f.nav->viewControllers().indexOf(identity), f.nav->viewControllers().indexOf(agreement) + 1);
     }
 
@@ -580,11 +580,9 @@ private slots:
         }
         if (message.isEmpty()) {
             QTRY_COMPARE_WITH_TIMEOUT(f.nav->viewControllers().size(), depth + 1, 10000);
-            ViewController* photo = f.nav->topViewController();
-            if (auto* standIn = dynamic_cast<PhotoStepStandIn*>(photo))
-                QCOMPARE(standIn->record, record);
-            else
-                QCOMPARE(QString::fromLatin1(photo->metaObject()->className()), QStringLiteral("ImagePickerViewController"));
+            auto* photo = dynamic_cast<WizardStep*>(f.nav->topViewController());
+            QVERIFY(photo);
+            QCOMPARE(photo->registerModel(), record);
         } else {
             ZAlertController* a = f.hostedAlert();
             QVERIFY(a);
@@ -816,6 +814,11 @@ private slots:
         QCOMPARE(a->message(), QStringLiteral("注册成功"));
         f.tapHostedAlert();
         QTRY_COMPARE(f.nav->viewControllers().size(), 1);
+        // The back end kept the registration.
+        const QJsonArray kept = f.backend()->fixtures().value(QStringLiteral("wizard")).toObject()
+                                    .value(QStringLiteral("registrations")).toArray();
+        QVERIFY(!kept.isEmpty());
+        QCOMPARE(kept.last().toObject().value(QStringLiteral("tel")).toString(), tel);
     }
 
     void registrationRefusals_data()
@@ -826,9 +829,8 @@ private slots:
         QTest::addColumn<bool>("plain");
         QTest::addColumn<QString>("message");
         QTest::newRow("1001 number of a merchant") << "13800000000" << kCard << QByteArray() << false << "电话号码已存在";
-        QTest::newRow("8888 with the back end's msg") << "13800000078" << kCard
-                                                      << QByteArray(R"({"returnCode":"8888","msg":"该结算卡暂不支持"})")
-                                                      << false << "该结算卡暂不支持";
+        QTest::newRow("8888 with the back end's msg") << "13800000078" << kRefusedCard << QByteArray() << false
+                                                      << "该结算卡暂不支持";
         QTest::newRow("other code: plain alert with msg") << "13800000079" << kCard
                                                           << QByteArray(R"({"returnCode":"4004","msg":"系统维护中"})")
                                                           << true << "系统维护中";
@@ -865,5 +867,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstWizardStart)
-#include "tst_wizard_start.moc"
+QTEST_MAIN(TstWizardSteps)
+#include "tst_wizard_steps.moc"

@@ -4,7 +4,6 @@
 #include "InterviewViewController.h"
 #include "MobileNumberSteps.h"
 #include "ScreenRegistry.h"
-#include "WizardAgreement.h"
 #include "WizardFlow.h"
 
 namespace wizard {
@@ -22,7 +21,7 @@ void registerScreens()
                                    [] { return new InterviewStepThreeViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("InterviewStepEightViewController"),
                                    [] { return new InterviewStepEightViewController; });
-    installSignatureStep();
+    registerLaterSteps();
 }
 
 } // namespace wizard
