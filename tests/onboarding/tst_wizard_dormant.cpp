@@ -164,6 +164,8 @@ private slots:
     {
         if (app()->zNaviController()) {
             app()->zNaviController()->dismissViewControllerAnimated(false);
+            // The dismissed stack goes away; the next login makes a new one.
+            app()->setZNaviController(nullptr);
             resetValueOfDefaultMessage();
         }
         loginNav()->popToRootViewControllerAnimated(false);
