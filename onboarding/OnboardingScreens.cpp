@@ -17,6 +17,7 @@
 #include "SignViewController.h"
 #include "SubbranchViewController.h"
 #include "Walkthrough.h"
+#include "WizardFlow.h"
 #include "ZSignView.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ void registerScreens()
     ScreenRegistry::registerScreen(QStringLiteral("InterviewTwoViewController"), [] { return new InterviewTwoViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("RegisterPhaseTwoViewController"), [] { return new RegisterPhaseTwoViewController; });
     ScreenRegistry::registerScreen(QStringLiteral("SignViewController"), [] { return new SignViewController; });
+    wizard::registerScreens();
     registerWalkthrough();
     registerReviewScreens();
 }

@@ -32,7 +32,8 @@ void addOnboardingOperations(BackendPeer& peer)
         const QJsonObject r = registration(peer);
         return BackendPeer::rsp(QStringLiteral("0000"), QStringLiteral("查询成功"),
                                 {{QStringLiteral("ProvincialList"), r.value(QStringLiteral("provinces")).toArray()},
-                                 {QStringLiteral("cityList"), r.value(QStringLiteral("cities")).toArray()}});
+                                 {QStringLiteral("cityList"), r.value(QStringLiteral("cities")).toArray()},
+                                 {QStringLiteral("bankList"), r.value(QStringLiteral("banks")).toArray()}});
     };
     peer.addOperation(kFindparamRoute, findparam);
 

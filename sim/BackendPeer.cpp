@@ -8,6 +8,7 @@
 #include "BackendSms.h"
 #include "BackendTabShell.h"
 #include "BackendReview.h"
+#include "BackendWizard.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -28,6 +29,8 @@ BackendPeer::BackendPeer(QObject* parent)
     addSmsReceiptOperation(*this);
     addTabShellOperations(*this);
     addReviewOperations(*this);
+    // Last: the wizard answers its own merchantreg and hands the rest on.
+    addWizardOperations(*this);
 }
 
 bool BackendPeer::loadFixtures(const QString& file)

@@ -15,7 +15,8 @@ public:
 
     void addRoute(const QString& route, Handler handler) { m_routes.insert(route, std::move(handler)); }
     bool hasRoute(const QString& route) const { return m_routes.contains(route); }
-    // The handler of a route (empty when none), to wrap it.
+    // The handler of a route (empty when none), so that an area can wrap a
+    // shared route: answer its own callers and hand the rest on.
     Handler routeHandler(const QString& route) const { return m_routes.value(route); }
     static QString routeOf(const HttpRequest& request);
 

@@ -1,4 +1,6 @@
 #include "SimHost.h"
+#include "BackendWizard.h"
+#include "BackendWizardSubmit.h"
 #include "BackendPeer.h"
 #include "BackendRecords.h"
 #include "ReaderPort.h"
@@ -63,6 +65,9 @@ void SimHost::addStandardPeers(const QString& fixturesFile)
     addRecordsPeers(*this);
     new SaleServices(*peerOf<PicturePeer>(), *peerOf<ReconfirmPeer>(), *acquirer); // owned by the picture peer
     addSubmissionOperations(*backend, *peerOf<PicturePeer>());
+    // The wizard's answers on routes the registration shares wrap the registration's.
+    addWizardSubmitOperations(*backend, *peerOf<PicturePeer>());
+    addWizardOperations(*backend);
 }
 
 bool SimHost::startAll(const QMap<QString, quint16>& ports)
