@@ -1,4 +1,5 @@
 #include "NavigationController.h"
+#include "Gestures.h"
 #include "NavigationBar.h"
 #include "Window.h"
 
@@ -111,6 +112,14 @@ void NavigationController::loadView()
         if (vc)
             attach(vc);
     refreshBar();
+    // The stack's screens fill the controller, also when a container (a tab
+    // bar) gives it less than the window.
+    pos::onResize(view(), [this](QSize size) {
+        for (auto& vc : m_stack)
+            if (vc && vc->isViewLoaded())
+                vc->view()->setGeometry(0, 0, size.width(), size.height());
+        refreshBar();
+    });
 }
 
 QList<ViewController*> NavigationController::viewControllers() const

@@ -25,12 +25,16 @@ namespace {
 // screen's own height, which inside a tab bar is less than the window's.
 void keepAtBottom(QWidget* view, QWidget* table, int tableTop, QWidget* button)
 {
-    pos::onResize(view, [table, tableTop, button](QSize size) {
+    auto place = [table, tableTop, button](QSize size) {
         if (size.height() <= 0)
             return;
         table->setGeometry(0, tableTop, table->width(), size.height() - tableTop - 70);
         button->move(button->x(), size.height() - 60);
-    });
+    };
+    // A container may have sized the screen before it was built.
+    if (view->testAttribute(Qt::WA_Resized))
+        place(view->size());
+    pos::onResize(view, place);
 }
 const QString kYuanWide = QStringLiteral("￥"); // U+FFE5
 const QString kYuan = QStringLiteral("¥");      // U+00A5
