@@ -1,6 +1,7 @@
 // The app: wires the libraries and starts the application delegate, or runs a walkthrough.
 #include "AppDelegate.h"
 #include "AppSetup.h"
+#include "AutoSettingFee.h"
 #include "Clock.h"
 #include "DefaultMessage.h"
 #include "FirstSheetViewController.h"
@@ -9,8 +10,9 @@
 #include "OnboardingScreens.h"
 #include "SaleScreens.h"
 #include "QDMSwiper.h"
+#include "ReaderDriverWiring.h"
 #include "RecordsSetup.h"
-#include "SaleUi.h"
+#include "SaleUiApp.h"
 #include "PopupAction.h"
 #include "Settings.h"
 #include "TerminalScreens.h"
@@ -40,6 +42,7 @@ void wireEngine()
     };
     ui.merchantIdentifier = [] { return DefaultMessage::shareDefaultMessage()->shopperid(); };
     TransactionUi::installReaderDefaults();
+    AutoSettingFee::setTariffContext([] { return AppDelegate::shared()->managedObjectContext(); });
 }
 
 // The reader layer and the payment engine reach the screens through hooks.
@@ -47,7 +50,8 @@ void wireLayers()
 {
     wireEngine();
     QDMSwiper::registerReaderType();
-    SaleUi::installAppDefaults();
+    readers::wireReaderDriver();
+    app::wireSaleUi();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)
             ZUIAction::showDarkHUD();

@@ -83,7 +83,7 @@ void TstSaleE2E::init()
 {
     m_screens = Screens();
     m_screens.signature = drawnSignature();
-    SaleUi::installAppDefaults();
+    app::wireSaleUi();
     installRecordingScreens(m_screens);
 }
 
