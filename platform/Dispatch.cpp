@@ -42,9 +42,12 @@ public:
 
     void post(std::function<void()> fn)
     {
-        auto* wake = new Wake; // written here, deleted on the main thread after the lock below
+        Wake* wake = nullptr;
         {
+            // Made under the lock its destructor takes: a wake-up Qt never
+            // delivers is deleted by Qt at exit, on the main thread.
             std::lock_guard lock(m_mutex);
+            wake = new Wake(this);
             m_items.push_back(std::move(fn));
         }
         QCoreApplication::postEvent(this, wake);
@@ -76,7 +79,10 @@ protected:
 private:
     struct Wake : QEvent {
         static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 731);
-        Wake() : QEvent(kType) {}
+        explicit Wake(MainQueue* queue) : QEvent(kType), m_queue(queue) {}
+        // The queue is never deleted; its lock orders this deletion after the making.
+        ~Wake() override { std::lock_guard lock(m_queue->m_mutex); }
+        MainQueue* m_queue;
     };
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_items;

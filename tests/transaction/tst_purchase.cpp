@@ -444,7 +444,8 @@ void TstPurchase::balance_inquiry_shows_the_balance()
     };
     auto* sale = m_rig->startSale(QString(), cardRecord(QString(), false, true));
     QTRY_VERIFY_WITH_TIMEOUT(!balance.isEmpty(), 15000);
-    const sim::IsoMessage& m = m_rig->acquirer->requests().first().message;
+    // requests() answers a copy: the message is kept, not a reference into it.
+    const sim::IsoMessage m = m_rig->acquirer->requests().first().message;
     QCOMPARE(m.text.value(3), QStringLiteral("310000"));
     QVERIFY(!m.text.contains(4));
     QCOMPARE(cardNo, kPan);
