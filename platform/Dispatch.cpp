@@ -47,7 +47,8 @@ public:
             // Made under the lock its destructor takes: a wake-up Qt never
             // delivers is deleted by Qt at exit, on the main thread.
             std::lock_guard lock(m_mutex);
-            wake = new Wake(this);
+            std::lock_guard wakeLock(Wake::lock());
+            wake = new Wake;
             m_items.push_back(std::move(fn));
         }
         QCoreApplication::postEvent(this, wake);
@@ -79,10 +80,14 @@ protected:
 private:
     struct Wake : QEvent {
         static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 731);
-        explicit Wake(MainQueue* queue) : QEvent(kType), m_queue(queue) {}
-        // The queue is never deleted; its lock orders this deletion after the making.
-        ~Wake() override { std::lock_guard lock(m_queue->m_mutex); }
-        MainQueue* m_queue;
+        Wake() : QEvent(kType) {}
+        // Orders this deletion after the making, whichever thread made it.
+        ~Wake() override { std::lock_guard guard(lock()); }
+        static std::mutex& lock()
+        {
+            static auto* m = new std::mutex; // kept for the process: Qt deletes wake-ups at exit
+            return *m;
+        }
     };
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_items;
