@@ -40,6 +40,7 @@ public:
     QString persistentStoreCoordinator();
     pos::ObjectContext* managedObjectContext();
     void saveContext();
+    // The tariff rows, as the set-up stores them (AutoSettingFee::kTariffEntity).
     static inline const QString kTariffEntity = QStringLiteral("DezevTariff");
 
     Window* window() const { return m_window; }

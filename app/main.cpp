@@ -4,6 +4,7 @@
 #include "AppSetup.h"
 #include "AppleAudioInstall.h"
 #include "AudioSession.h"
+#include "AutoSettingFee.h"
 #include "Clock.h"
 #include "DefaultMessage.h"
 #include "FirstSheetViewController.h"
@@ -12,8 +13,9 @@
 #include "OnboardingScreens.h"
 #include "SaleScreens.h"
 #include "QDMSwiper.h"
+#include "ReaderDriverWiring.h"
 #include "RecordsSetup.h"
-#include "SaleUi.h"
+#include "SaleUiApp.h"
 #include "PopupAction.h"
 #include "Settings.h"
 #include "TerminalScreens.h"
@@ -44,6 +46,7 @@ void wireEngine()
     };
     ui.merchantIdentifier = [] { return DefaultMessage::shareDefaultMessage()->shopperid(); };
     TransactionUi::installReaderDefaults();
+    AutoSettingFee::setTariffContext([] { return AppDelegate::shared()->managedObjectContext(); });
 }
 
 // The reader layer and the payment engine reach the screens through hooks.
@@ -51,11 +54,12 @@ void wireLayers()
 {
     wireEngine();
     QDMSwiper::registerReaderType();
+    readers::wireReaderDriver();
     // An audio-jack reader type reaches its stack through the transport facade,
     // on the audio route the settings name (connected on first use).
     AudioSession::setCurrent(AudioSession::fromSettings());
     installAudioTransport();
-    SaleUi::installAppDefaults();
+    app::wireSaleUi();
     JNSwiperUtil::setHudHandler([](bool show) {
         if (show)
             ZUIAction::showDarkHUD();

@@ -42,9 +42,13 @@ public:
 
     void post(std::function<void()> fn)
     {
-        auto* wake = new Wake; // written here, deleted on the main thread after the lock below
+        Wake* wake = nullptr;
         {
+            // Made under the lock its destructor takes: a wake-up Qt never
+            // delivers is deleted by Qt at exit, on the main thread.
             std::lock_guard lock(m_mutex);
+            std::lock_guard wakeLock(Wake::lock());
+            wake = new Wake;
             m_items.push_back(std::move(fn));
         }
         QCoreApplication::postEvent(this, wake);
@@ -77,6 +81,13 @@ private:
     struct Wake : QEvent {
         static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 731);
         Wake() : QEvent(kType) {}
+        // Orders this deletion after the making, whichever thread made it.
+        ~Wake() override { std::lock_guard guard(lock()); }
+        static std::mutex& lock()
+        {
+            static auto* m = new std::mutex; // kept for the process: Qt deletes wake-ups at exit
+            return *m;
+        }
     };
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_items;

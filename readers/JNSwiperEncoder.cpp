@@ -3,7 +3,7 @@
 #include "JNSwiper.h"
 #include "JNSwiperService.h"
 
-#include <SwipeInfo.h>
+#include "SwipeInfo.h"
 
 QString PropertyItem::getValueFromObj(const SwipeInfo& obj) const
 {

@@ -6,9 +6,8 @@
 #include "LogManager.h"
 #include "SaleScreenHooks.h"
 
-#include <SwipeInfo.h>
+#include "SwipeInfo.h"
 
-#include <AppDelegate.h>
 
 namespace {
 JNSwiperProcess::XmlMaker& xmlMaker()

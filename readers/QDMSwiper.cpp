@@ -3,17 +3,10 @@
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
 #include "LogManager.h"
+#include "ReaderDriverHooks.h"
 #include "ReadersLog.h"
 #include "SaleScreenHooks.h"
-#include "terminals/TerminalMgr.h"
-
-#include <AutoSettingFee.h>
-#include <SwipeInfo.h>
-#include <TransactionUi.h>
-#include <XiajiProcess.h>
-
-#include <AppDelegate.h>
-#include <ZUIAction.h>
+#include "SwipeInfo.h"
 
 #include <Clock.h>
 #include <Hex.h>
@@ -50,8 +43,6 @@ QDMSwiper* QDMSwiper::sharedInstance()
 void QDMSwiper::registerReaderType()
 {
     JNSwiperService::registerSwiperType(kSwiperType, [] { return static_cast<JNSwiper*>(sharedInstance()); });
-    // The engine closes the sale's reader dialog through the dialog delegate.
-    TransactionUi::shared().hideSwipe = [] { SaleScreenHooks::alertDelegate().hideSwipe(); };
 }
 
 QDMSwiper::QDMSwiper()
@@ -94,8 +85,6 @@ QString QDMSwiper::fromDirection() const { std::lock_guard lock(m_stateMutex); r
 QList<pos::ble::Peripheral> QDMSwiper::showDevices() const { std::lock_guard lock(m_stateMutex); return m_showDevices; }
 QString QDMSwiper::deviceName() const { std::lock_guard lock(m_stateMutex); return m_deviceName; }
 QString QDMSwiper::amount() const { std::lock_guard lock(m_stateMutex); return m_amount; }
-XiajiProcess* QDMSwiper::xjProc() const { return m_xjProc.data(); }
-AutoSettingFee* QDMSwiper::autoFee() const { return m_autoFee.data(); }
 
 bool QDMSwiper::isReaderName(const QString& name)
 {
@@ -125,11 +114,7 @@ void QDMSwiper::setDeviceUpdatedBlock(DeviceUpdatedBlock block)
 
 ViewController* QDMSwiper::amountScreen() const
 {
-    auto* nav = AppDelegate::shared()->zNaviController();
-    if (!nav)
-        return nullptr;
-    const auto screens = nav->viewControllers();
-    return screens.size() >= 2 ? screens.at(1) : nullptr;
+    return ReaderDriverHooks::shared().currentAmountScreen();
 }
 
 // ---- Search ------------------------------------------------------------------------
@@ -182,7 +167,7 @@ void QDMSwiper::dismissSearchHud()
     if (!m_searchHudPending)
         return;
     m_searchHudPending = false;
-    ZUIAction::dismissHUD();
+    ReaderDriverHooks::shared().callDismissHud();
 }
 
 void QDMSwiper::searchDevice()
@@ -322,12 +307,12 @@ void QDMSwiper::connectDevice(const pos::ble::Peripheral& peripheral, std::funct
             onCompleteSettingFee(false);
         return;
     }
-    ZUIAction::showDarkHUD(QStringLiteral("正在连接%1").arg(peripheral.name));
+    ReaderDriverHooks::shared().callShowHud(QStringLiteral("正在连接%1").arg(peripheral.name));
     m_onCompleteSettingFee = std::move(onCompleteSettingFee);
     notifyConnectState(3);
     QPointer<QDMSwiper> self(this);
     connectOperation(peripheral, [self](JNSwiperResultPtr r) {
-        ZUIAction::dismissHUD();
+        ReaderDriverHooks::shared().callDismissHud();
         if (!self || (r && r->isSuccess()))
             return;
         // A refused link or a reader that never told its serial number: the
@@ -385,21 +370,19 @@ void QDMSwiper::TryToBindTerminal(const QString& serial, const QString& tel)
         qCInfo(lcReaders) << "second serial number within a second: no second set-up";
         return;
     }
-    ZUIAction::showDarkHUD(QStringLiteral("设备绑定准备中..."));
-    m_terminalMgr = std::make_shared<TerminalMgr>();
+    ReaderDriverHooks::shared().callShowHud(QStringLiteral("设备绑定准备中..."));
     QPointer<QDMSwiper> self(this);
-    m_terminalMgr->isTerminal(serial, tel, [self, serial, tel](bool bound) {
-        ZUIAction::dismissHUD();
+    ReaderDriverHooks::shared().callIsTerminal(serial, tel, [self, serial, tel](bool bound) {
+        ReaderDriverHooks::shared().callDismissHud();
         if (!self)
             return;
         if (bound) {
             self->startDownload();
             return;
         }
-        ZUIAction::showDarkHUD(QStringLiteral("正在绑定设备..."));
-        self->m_terminalMgr = std::make_shared<TerminalMgr>();
-        self->m_terminalMgr->addTerminal(serial, tel, [self](int status) {
-            ZUIAction::dismissHUD();
+        ReaderDriverHooks::shared().callShowHud(QStringLiteral("正在绑定设备..."));
+        ReaderDriverHooks::shared().callAddTerminal(serial, tel, [self](int status) {
+            ReaderDriverHooks::shared().callDismissHud();
             if (!self)
                 return;
             if (status != 0) {
@@ -413,11 +396,9 @@ void QDMSwiper::TryToBindTerminal(const QString& serial, const QString& tel)
 
 void QDMSwiper::startDownload()
 {
-    ZUIAction::showDarkHUD(QStringLiteral("正在下载参数..."));
-    delete m_xjProc.data();
-    m_xjProc = new XiajiProcess(this);
+    ReaderDriverHooks::shared().callShowHud(QStringLiteral("正在下载参数..."));
     QPointer<QDMSwiper> self(this);
-    m_xjProc->start([self](bool ok) {
+    ReaderDriverHooks::shared().callDownloadParameters(this, [self](bool ok) {
         if (self)
             self->downloadFinished(ok);
     });
@@ -425,16 +406,14 @@ void QDMSwiper::startDownload()
 
 void QDMSwiper::downloadFinished(bool ok)
 {
-    ZUIAction::dismissHUD();
+    ReaderDriverHooks::shared().callDismissHud();
     if (!ok) {
         setupFailed();
         return;
     }
-    ZUIAction::showDarkHUD(QStringLiteral("正在设置费率..."));
-    delete m_autoFee.data();
-    m_autoFee = new AutoSettingFee(this);
+    ReaderDriverHooks::shared().callShowHud(QStringLiteral("正在设置费率..."));
     QPointer<QDMSwiper> self(this);
-    m_autoFee->autoSettingFeeWithCompleteBlock([self](bool ok) {
+    ReaderDriverHooks::shared().callSettingFee(this, [self](bool ok) {
         if (self)
             self->tariffFinished(ok);
     });
@@ -442,7 +421,7 @@ void QDMSwiper::downloadFinished(bool ok)
 
 void QDMSwiper::tariffFinished(bool ok)
 {
-    ZUIAction::dismissHUD();
+    ReaderDriverHooks::shared().callDismissHud();
     if (!ok)
         disconnect();
     reportSetup(ok);
@@ -539,9 +518,8 @@ void QDMSwiper::onUpdateTransactionResult(const QVariantMap& d)
         return;
     }
     const QString pinBlock = text(d, "pin");
-    auto mgr = std::make_shared<TerminalMgr>();
     QPointer<QDMSwiper> self(this);
-    mgr->queryCardInfo(cardNumber, [self, mgr, info, pinBlock, op](int, std::shared_ptr<CardInfo>) {
+    ReaderDriverHooks::shared().callQueryCardInfo(cardNumber, [self, info, pinBlock, op] {
         if (!self)
             return;
         info->setEncPin(pinBlock);

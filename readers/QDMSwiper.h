@@ -3,7 +3,9 @@
 // the serial number, the terminal set-up that follows every connection
 // (bound? -> bind -> parameter download -> tariff with sign-in and working
 // keys), and the card side: card read into a SwipeInfo, the PIN on the reader's
-// keypad or from the phone PIN pad, MAC, working keys.
+// keypad or from the phone PIN pad, MAC, working keys. The set-up steps, the
+// card-BIN lookup and the busy indicator belong to the layers above: the
+// driver reaches them through ReaderDriverHooks.
 //
 // One instance for the process (sharedInstance), registered with the
 // connection service as reader type 1 (registerReaderType). Every operation
@@ -26,11 +28,7 @@
 #include <mutex>
 #include <optional>
 
-#include <AutoSettingFee.h>
-#include <XiajiProcess.h>
-
 class SwipeInfo;
-class TerminalMgr;
 class ViewController;
 
 class QDMSwiper : public QObject, public JNSwiper, public QDMDeviceDelegate {
@@ -92,8 +90,6 @@ public:
     std::shared_ptr<SwipeInfo> swipeInfo() const { return m_swipeInfo; }
     bool scanning() const { return m_scanTimer && m_scanTimer->isActive(); }
     int timesOfCheck() const { return m_timesOfCheck; }
-    XiajiProcess* xjProc() const;
-    AutoSettingFee* autoFee() const;
 
     // The advertised names of the product's readers.
     static bool isReaderName(const QString& name);
@@ -152,7 +148,4 @@ private:
     bool m_searchHudPending = false;
     std::shared_ptr<SwipeInfo> m_swipeInfo;
     std::optional<double> m_lastBindAttempt;
-    QPointer<XiajiProcess> m_xjProc;
-    QPointer<AutoSettingFee> m_autoFee;
-    std::shared_ptr<TerminalMgr> m_terminalMgr;
 };

@@ -5,9 +5,21 @@
 #include "TransactionLog.h"
 #include "TransactionUi.h"
 
-#include <AppDelegate.h>
 #include <ObjectStore.h>
 #include <Settings.h>
+
+namespace {
+AutoSettingFee::ContextSource& tariffContext()
+{
+    static AutoSettingFee::ContextSource source;
+    return source;
+}
+} // namespace
+
+void AutoSettingFee::setTariffContext(ContextSource source)
+{
+    tariffContext() = std::move(source);
+}
 
 AutoSettingFee::AutoSettingFee(QObject* parent)
     : QObject(parent)
@@ -53,13 +65,16 @@ void AutoSettingFee::autoSettingFeeWithCompleteBlock(std::function<void(bool)> c
 bool AutoSettingFee::storeTariff()
 {
     const TariffPtr tariff = LYTCertificate::shareLYTCertificate()->tariff();
-    pos::ObjectContext* context = AppDelegate::shared()->managedObjectContext();
-    if (!tariff || !context)
+    pos::ObjectContext* context = tariffContext() ? tariffContext()() : nullptr;
+    if (!tariff || !context) {
+        if (!context)
+            qCWarning(lcTransaction) << "no object store for the tariff";
         return false;
+    }
     // One transaction: the old rows go and the new one comes, or nothing changes.
-    for (const auto& row : context->fetch(AppDelegate::kTariffEntity))
+    for (const auto& row : context->fetch(kTariffEntity))
         context->remove(row);
-    context->insert(AppDelegate::kTariffEntity, {
+    context->insert(kTariffEntity, {
         {QStringLiteral("merchantID"), tariff->merchantID()},
         {QStringLiteral("terminalID"), tariff->terminalID()},
         {QStringLiteral("merchantName"), tariff->merchantName()},

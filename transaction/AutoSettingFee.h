@@ -6,9 +6,11 @@
 // serial number ("csn"), for the amount screen's fee label.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
 
 class SignProcess;
+namespace pos { class ObjectContext; }
 
 class AutoSettingFee : public QObject {
     Q_OBJECT
@@ -26,6 +28,13 @@ public:
     // Replaces the stored `DezevTariff` rows by the kept tariff and stores the
     // reader's serial under "csn"; NO (nothing changed) when it cannot.
     static bool storeTariff();
+
+    // The app's object store that holds the tariff rows (the app wires it at
+    // start-up: app/main.cpp); without one the tariff cannot be stored.
+    using ContextSource = std::function<pos::ObjectContext*()>;
+    static void setTariffContext(ContextSource source);
+    // The entity of the tariff rows in that store.
+    static inline const QString kTariffEntity = QStringLiteral("DezevTariff");
 
 private:
 

@@ -292,11 +292,12 @@ void PurchaseProcess::genData()
     addField(m_fields, 62, m_f11 + m_batchNumber);
     addField(m_fields, 63, QStringLiteral("%1|%2").arg(m_longitude, m_latitude));
 
-    const QByteArray data = ISO8583::dataWithFields(m_fields);
+    QByteArray data = ISO8583::dataWithFields(m_fields);
     addField(m_fields, 64, QStringLiteral("00000000"));
     m_bitMap = ISO8583::bitMapFromFields(m_fields);
     m_fields.pop_back();
     QString macInput = QStringLiteral("0200") + m_bitMap + ISO8583::hexEncode(data);
+    pos::secureWipe(data); // fields 35 and 52
 
     if (!m_swiper || macInput.size() / 2 > kMaxMacInputBytes) {
         // More than one reader command can carry: refused, never cut.
@@ -324,9 +325,12 @@ void PurchaseProcess::genData()
 
 void PurchaseProcess::genData2()
 {
-    const QByteArray data = ISO8583::dataWithFields(m_fields);
-    const QByteArray message = ISO8583::tpdu() + ISO8583::hexDecode(QStringLiteral("0200") + m_bitMap) + data;
+    QByteArray data = ISO8583::dataWithFields(m_fields);
+    QByteArray message = ISO8583::tpdu() + ISO8583::hexDecode(QStringLiteral("0200") + m_bitMap) + data;
     m_totalHex = ISO8583::lenDataWithLength(quint64(message.size()), 2) + message;
+    // Only the frame stays, until it is handed to the sender.
+    pos::secureWipe(data);
+    pos::secureWipe(message);
     uploadSignData();
 }
 
@@ -556,11 +560,13 @@ void PurchaseProcess::sendData()
 {
     LYTConfig* c = config();
     QPointer<PurchaseProcess> self(this);
-    m_sender = std::make_unique<TcpSender>(m_totalHex, [self](JNSwiperResultPtr r) {
+    // The sender takes the only copy of the frame (PIN block and track 2) and
+    // wipes it once written: sent once, never again.
+    pos::SecureBuffer request = pos::SecureBuffer::fromBytes(m_totalHex);
+    pos::secureWipe(m_totalHex);
+    m_sender = std::make_unique<TcpSender>(std::move(request), [self](JNSwiperResultPtr r) {
         if (!self)
             return;
-        // Sent once, never again: the PIN block and track go with it.
-        pos::secureWipe(self->m_totalHex);
         if (r && r->isSuccess()) {
             self->receiveResponse(r->value().toByteArray());
             return;

@@ -119,7 +119,9 @@ public:
     void setStrAddress(const QString& a) { m_strAddress = a; }
     const QString& longitude() const { return m_longitude; }
     const QString& latitude() const { return m_latitude; }
+    // The request frame from its packing until the sender takes it over; empty after.
     const QByteArray& totalHex() const { return m_totalHex; }
+    TcpSender* hostSender() const { return m_sender.get(); }
     const TransParams& params() const { return m_params; }
     const FieldList& dataArray() const { return m_dataArray; }
     const QImage& image() const { return m_image; }

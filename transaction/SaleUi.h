@@ -2,7 +2,7 @@
 // What the sale driver asks of the sale screens and of the app: the sale's
 // dialog delegate, the signature screen, the card photograph, the result
 // screens, the image service, the busy indicator, alerts and form requests.
-// The sale screens and the app set these hooks at start-up (SaleUi::shared());
+// The sale screens and the app (app::wireSaleUi) set these hooks at start-up;
 // tests record them. An empty hook does nothing; an empty request hook answers
 // at once as a request that got no reply.
 //
@@ -99,7 +99,4 @@ struct SaleUi {
         getSignImage;
     // Form POST through the one HTTP client; the reply body, null when none.
     std::function<void(const SaleForm& form, std::function<void(const QByteArray& body)> reply)> postForm;
-
-    // Wires the app's implementations of the hooks that are not the sale screens'.
-    static void installAppDefaults();
 };

@@ -9,7 +9,6 @@
 
 #include <QTcpSocket>
 #include <QTimer>
-#include <openssl/crypto.h>
 
 #ifdef __linux__
 #include <netinet/in.h>
@@ -19,8 +18,14 @@
 #endif
 
 TcpSender::TcpSender(const QByteArray& data, Complete complete, QObject* parent)
+    : TcpSender(pos::SecureBuffer::fromBytes(data), std::move(complete), parent)
+{
+}
+
+TcpSender::TcpSender(pos::SecureBuffer request, Complete complete, QObject* parent)
     : QObject(parent)
-    , m_data(data)
+    , m_request(std::move(request))
+    , m_requestSize(qint64(m_request.size()))
     , m_complete(std::move(complete))
 {
 }
@@ -28,9 +33,7 @@ TcpSender::TcpSender(const QByteArray& data, Complete complete, QObject* parent)
 TcpSender::~TcpSender()
 {
     releaseSocket();
-    // The request may carry a PIN block and track data.
-    if (!m_data.isEmpty() && m_data.isDetached())
-        OPENSSL_cleanse(m_data.data(), std::size_t(m_data.size()));
+    m_request.clear(); // wiped, also when the exchange never wrote it
 }
 
 quint16 TcpSender::portNumber(const QString& port)
@@ -94,11 +97,13 @@ void TcpSender::onConnected()
     m_requestLeft = true;
     m_written = 0;
     armTimer(kWriteTimeout);
-    if (m_data.isEmpty()) {
+    if (m_request.empty()) {
         onBytesWritten(0);
         return;
     }
-    m_socket->write(m_data);
+    m_socket->write(reinterpret_cast<const char*>(m_request.data()), m_requestSize);
+    // The socket holds its own copy until the bytes are on the wire.
+    m_request.clear();
 }
 
 void TcpSender::onBytesWritten(qint64 n)
@@ -106,7 +111,7 @@ void TcpSender::onBytesWritten(qint64 n)
     if (m_phase != Phase::Writing)
         return;
     m_written += n;
-    if (m_written < m_data.size())
+    if (m_written < m_requestSize)
         return;
     if (!m_noLenth) {
         m_phase = Phase::ReadingHeader;

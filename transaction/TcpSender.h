@@ -13,11 +13,16 @@
 //    hold the exchange or memory: more than `maxGatherBytes`, or no close
 //    within `gatherDeadline` seconds of the request, fails it.
 //
+// The request may carry a PIN block and track data: the sender holds it in a
+// SecureBuffer of its own and wipes it as soon as the connection has taken
+// all of it (and when the sender goes, whatever happened).
+//
 // The outcome (`JNSwiperResult`: success with the answer bytes, or failure
 // with a null value) reaches `complete` once, on the main thread. A failure
 // found before any connection (no network, a bad address or port) reaches it
 // before begin() returns.
 #include <JNSwiperResult.h>
+#include <SecureBuffer.h>
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -46,14 +51,16 @@ public:
     static constexpr qint64 kMaxGatherBytes = 1 << 20;
     static constexpr double kGatherDeadline = 90;
 
+    // A copy of `data` is sent; the caller wipes its own when it holds a secret.
     TcpSender(const QByteArray& data, Complete complete, QObject* parent = nullptr);
+    // The request is taken over, never copied.
+    TcpSender(pos::SecureBuffer request, Complete complete, QObject* parent = nullptr);
     ~TcpSender() override;
 
     void setIp(const QString& ip) { m_ip = ip; }
     void setPort(const QString& port) { m_port = port; }
     void setNoLenth(bool v) { m_noLenth = v; }
     void setIsMoreThanOnce(bool v) { m_isMoreThanOnce = v; }
-    void setData(const QByteArray& data) { m_data = data; }
     void setComplete(Complete c) { m_complete = std::move(c); }
     void setReadNumber(int n) { m_readNumber = n; }
     void setTotalData(const QByteArray& d) { m_totalData = d; }
@@ -64,7 +71,8 @@ public:
     const QString& port() const { return m_port; }
     bool noLenth() const { return m_noLenth; }
     bool isMoreThanOnce() const { return m_isMoreThanOnce; }
-    const QByteArray& data() const { return m_data; }
+    // The request not yet written; empty once the connection has taken it.
+    const pos::SecureBuffer& request() const { return m_request; }
     const Complete& complete() const { return m_complete; }
     int readNumber() const { return m_readNumber; }
     const QByteArray& totalData() const { return m_totalData; }
@@ -100,7 +108,8 @@ private:
     QString m_port;
     bool m_noLenth = false;
     bool m_isMoreThanOnce = false;
-    QByteArray m_data;
+    pos::SecureBuffer m_request;
+    qint64 m_requestSize = 0;
     Complete m_complete;
     int m_readNumber = 0;
     QByteArray m_totalData;

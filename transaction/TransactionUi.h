@@ -34,7 +34,8 @@ public:
 
     void reset() { *this = TransactionUi(); }
 
-    // Wires the reader hooks to the connection service. The screen hooks
-    // (busy indicator, boxes, reader dialog, merchant data) are the app's.
+    // Wires the reader hooks to the connection service and hideSwipe to the
+    // reader layer's dialog delegate. The screen hooks (busy indicator, boxes,
+    // merchant data) are the app's.
     static void installReaderDefaults();
 };

@@ -2,6 +2,7 @@
 #include "TransactionUi.h"
 #include "JNSwiper.h"
 #include "JNSwiperService.h"
+#include "SaleScreenHooks.h"
 
 void TransactionUi::installReaderDefaults()
 {
@@ -15,4 +16,6 @@ void TransactionUi::installReaderDefaults()
         return reader ? reader->csn() : QString();
     };
     ui.disconnectReader = [] { JNSwiperService::sharedInstance()->disConnectSwiper(); };
+    // The sale's reader dialog is the reader layer's dialog delegate.
+    ui.hideSwipe = [] { SaleScreenHooks::alertDelegate().hideSwipe(); };
 }

@@ -23,9 +23,14 @@ AbstractDecode::AbstractDecode(const Rate& rate)
 
 AbstractDecode::~AbstractDecode()
 {
-    stopDecode();
     // The thread reads this object's buffers: it ends before they go.
-    if (mDecodeThread.joinable())
+    stopAndWait();
+}
+
+void AbstractDecode::stopAndWait()
+{
+    stopDecode();
+    if (mDecodeThread.joinable() && mDecodeThread.get_id() != std::this_thread::get_id())
         mDecodeThread.join();
 }
 

@@ -29,6 +29,10 @@ public:
     int initCallbackFun(DecodeCallbackInt* target);
     int startDecode();
     int stopDecode();
+    // Stops and waits for the decoding thread. A concrete decoder calls it
+    // first thing in its destructor: the thread calls its overrides, which
+    // must not run while it is being taken apart.
+    void stopAndWait();
     // Intake from the recorder: waits while the decoding thread holds a block.
     // Blocks larger than the buffer are split.
     void readPCMData(const int16_t* samples, int count);

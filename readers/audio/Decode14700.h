@@ -8,6 +8,7 @@
 class Decode14700 : public AbstractDecode {
 public:
     Decode14700();
+    ~Decode14700() override { stopAndWait(); }
     static Decode14700* initDecode14700() { return new Decode14700; }
     void savePCMFile() override;
     // Where savePCMFile writes (the temporary folder unless a test moves it).

@@ -7,6 +7,7 @@
 class Decode3675 : public AbstractDecode {
 public:
     Decode3675();
+    ~Decode3675() override { stopAndWait(); }
     static Decode3675* initDecode3675() { return new Decode3675; }
     // Where savePCMFile hands the recording ("savePCMFile" notice).
     static void setSavePCMHandler(std::function<void(const QByteArray&)> handler);

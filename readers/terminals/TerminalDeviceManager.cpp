@@ -12,6 +12,8 @@
 #include <Clock.h>
 #include <Settings.h>
 
+XiajiProcess* TerminalDeviceManager::xiajiProcess() const { return m_xiajiProcess.data(); }
+
 TerminalDeviceManager::TerminalDeviceManager(QObject* parent)
     : QObject(parent)
 {

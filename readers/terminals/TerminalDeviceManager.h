@@ -20,7 +20,7 @@ public:
     void setFromDirection(const QString& d) { m_fromDirection = d; }
     const QString& merchantNo() const { return m_merchantNo; }
     void setMerchantNo(const QString& m) { m_merchantNo = m; }
-    XiajiProcess* xiajiProcess() const { return m_xiajiProcess; }
+    XiajiProcess* xiajiProcess() const;
 
     // The binding behind the confirmation that is never presented.
     void addTerminalNetworking();

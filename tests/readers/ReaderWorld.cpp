@@ -6,6 +6,7 @@
 #include <SimHost.h>
 #include <TransactionUi.h>
 #include <EngineHooks.h>
+#include <ReaderDriverWiring.h>
 
 #include <AppDelegate.h>
 #include <DefaultMessage.h>
@@ -71,6 +72,7 @@ ReaderWorld::ReaderWorld(bool remote)
     DefaultMessage::shareDefaultMessage()->setShopperid(QStringLiteral("100000000000001"));
     testsupport::wireEngine();
     QDMSwiper::registerReaderType();
+    readers::wireReaderDriver();
 
     m_window = std::make_unique<Window>();
     auto* home = new ZBaseViewController();

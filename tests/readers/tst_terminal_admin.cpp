@@ -16,6 +16,7 @@
 #include <LYTConfig.h>
 #include <TransactionUi.h>
 #include <EngineHooks.h>
+#include <ReaderDriverWiring.h>
 
 #include <AppDelegate.h>
 #include <SignNavController.h>
@@ -82,6 +83,7 @@ void TstTerminalAdmin::initTestCase()
     pos::Settings::shared().setValue(QStringLiteral("device/bluetooth"), QStringLiteral("sim"));
     testsupport::wireEngine();
     QDMSwiper::registerReaderType();
+    readers::wireReaderDriver();
     m_window = std::make_unique<Window>();
     m_nav = new SignNavController(new ZBaseViewController);
     m_window->setRootViewController(m_nav);

@@ -8,6 +8,7 @@
 
 #include "AlertDelegate.h"
 #include "AppDelegate.h"
+#include "SaleUiApp.h"
 #include "BalanceViewController.h"
 #include "DefaultMessage.h"
 #include "InteractionEvents.h"
@@ -76,7 +77,7 @@ private slots:
     {
         world = std::make_unique<ReaderWorld>();
         QVERIFY2(world->ok(), qPrintable(world->error()));
-        SaleUi::installAppDefaults();
+        app::wireSaleUi();
         sale::registerSaleScreens();
         auto* dm = DefaultMessage::shareDefaultMessage();
         dm->setFlag(DefaultMessage::Approved);

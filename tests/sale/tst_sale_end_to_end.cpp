@@ -12,6 +12,7 @@
 #include "SaleScreenHooks.h"
 #include "SaleScreens.h"
 #include "SaleUi.h"
+#include "SaleUiApp.h"
 #include "SwipingCardViewController.h"
 #include "Window.h"
 #include "ZAlertView.h"
@@ -36,7 +37,7 @@ private slots:
     {
         world = std::make_unique<ReaderWorld>();
         QVERIFY2(world->ok(), qPrintable(world->error()));
-        SaleUi::installAppDefaults();
+        app::wireSaleUi();
         sale::registerSaleScreens();
         auto* dm = DefaultMessage::shareDefaultMessage();
         dm->setFlag(DefaultMessage::Approved);

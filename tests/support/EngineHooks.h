@@ -2,6 +2,8 @@
 // The payment engine's screen hooks as app/main.cpp wires them (wireEngine),
 // for tests that drive the engine under the real screens. Header only: a test
 // that includes it links pos_app and pos_transaction itself.
+#include <AppDelegate.h>
+#include <AutoSettingFee.h>
 #include <DefaultMessage.h>
 #include <PopupAction.h>
 #include <TransactionUi.h>
@@ -20,5 +22,6 @@ inline void wireEngine()
     };
     ui.merchantIdentifier = [] { return DefaultMessage::shareDefaultMessage()->shopperid(); };
     TransactionUi::installReaderDefaults();
+    AutoSettingFee::setTariffContext([] { return AppDelegate::shared()->managedObjectContext(); });
 }
 } // namespace testsupport

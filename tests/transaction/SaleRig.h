@@ -13,6 +13,7 @@
 #include <PurchaseProcess.h>
 #include <SaleServices.h>
 #include <SaleUi.h>
+#include <SaleUiApp.h>
 #include <SimCrypto.h>
 #include <SimHost.h>
 #include <TransactionUi.h>
@@ -150,7 +151,7 @@ inline QImage drawnSignature()
 inline void installRecordingScreens(Screens& screens)
 {
     testsupport::wireEngine();
-    SaleUi::installAppDefaults();
+    app::wireSaleUi();
     auto& tui = TransactionUi::shared();
     tui.dismissHUD = [&screens] { ++screens.hudHidden; };
     tui.showAlert = [&screens](const QString& t, const QString& m, const QString&) { screens.alerts << t + "|" + m; };

@@ -3,6 +3,7 @@
 #include "SaleRig.h"
 
 #include <ErrMsgMgr.h>
+#include <TcpSender.h>
 #include <JNSwiperUtil.h>
 
 #include <AppDelegate.h>
@@ -113,6 +114,9 @@ void TstPurchase::stripe_sale_with_pin_is_approved_and_the_host_checked_it()
     // No re-confirmation for an approval; every busy indicator hidden.
     QVERIFY(m_rig->reconfirm->requestsTo(sim::SaleServices::kTransValidate).isEmpty());
     QCOMPARE(m_rig->screens.hudHidden, m_rig->screens.hudShown);
+    // The frame with the PIN block and track 2 is left nowhere once sent.
+    QVERIFY(sale->totalHex().isEmpty());
+    QVERIFY(sale->hostSender() && sale->hostSender()->request().empty());
 
     // Counters: the trace number moved once, the batch number not at all.
     QCOMPARE(LYTConfig::getPici(), batch);
@@ -440,7 +444,8 @@ void TstPurchase::balance_inquiry_shows_the_balance()
     };
     auto* sale = m_rig->startSale(QString(), cardRecord(QString(), false, true));
     QTRY_VERIFY_WITH_TIMEOUT(!balance.isEmpty(), 15000);
-    const sim::IsoMessage& m = m_rig->acquirer->requests().first().message;
+    // requests() answers a copy: the message is kept, not a reference into it.
+    const sim::IsoMessage m = m_rig->acquirer->requests().first().message;
     QCOMPARE(m.text.value(3), QStringLiteral("310000"));
     QVERIFY(!m.text.contains(4));
     QCOMPARE(cardNo, kPan);
@@ -479,7 +484,7 @@ void TstPurchase::application_delegate_sees_the_accepted_upload()
     const auto wired = [] {
         SaleUi app;
         std::swap(app, SaleUi::shared());
-        SaleUi::installAppDefaults();
+        app::wireSaleUi();
         auto registration = SaleUi::shared().registerSaveImageProcess;
         std::swap(app, SaleUi::shared());
         return registration;

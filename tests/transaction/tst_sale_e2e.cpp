@@ -83,7 +83,7 @@ void TstSaleE2E::init()
 {
     m_screens = Screens();
     m_screens.signature = drawnSignature();
-    SaleUi::installAppDefaults();
+    app::wireSaleUi();
     installRecordingScreens(m_screens);
 }
 
@@ -154,7 +154,8 @@ void TstSaleE2E::chip_sale_is_approved()
     QVERIFY(r.macOk);
     QVERIFY(r.track2Ok);
     QVERIFY(r.entryMode.startsWith(QLatin1String("05")));
-    const sim::IsoMessage& m = acquirer()->requests().last().message;
+    // requests() answers a copy: the message is kept, not a reference into it.
+    const sim::IsoMessage m = acquirer()->requests().last().message;
     QVERIFY(m.text.contains(55));
     QVERIFY(m.text.contains(23));
 }

@@ -16,7 +16,6 @@
 #include <SimHost.h>
 #include <TestEnv.h>
 
-#include <AppDelegate.h>
 #include <ObjectStore.h>
 #include <Settings.h>
 
@@ -88,6 +87,8 @@ private:
     sim::AcquirerPeer* m_host = nullptr;
     UiRecorder m_ui;
     QStringList m_toasts;
+    // The tariff rows' store, as the app's object store holds them.
+    std::unique_ptr<pos::ObjectContext> m_store;
 };
 
 void TstSignProcess::initTestCase()
@@ -101,12 +102,21 @@ void TstSignProcess::initTestCase()
     JNSwiperService::sharedInstance()->reloadSwiper(1);
     QCOMPARE(JNSwiperService::sharedInstance()->currentSwiper(), g_reader);
     JNSwiperUtil::setToastHandler([this](const QString& t, const QString& m, double) { m_toasts << t + QLatin1Char('|') + m; });
+    m_store = std::make_unique<pos::ObjectContext>(
+        pos::Settings::shared().documentsDir() + QStringLiteral("/tariff.sqlite"),
+        QList<pos::EntityModel>{{AutoSettingFee::kTariffEntity,
+                                 {QStringLiteral("merchantID"), QStringLiteral("terminalID"), QStringLiteral("merchantName"),
+                                  QStringLiteral("t1IP"), QStringLiteral("t1Port"), QStringLiteral("t0IP"),
+                                  QStringLiteral("t0Port"), QStringLiteral("fee"), QStringLiteral("src")}}});
+    AutoSettingFee::setTariffContext([this] { return m_store.get(); });
 }
 
 void TstSignProcess::cleanupTestCase()
 {
     JNSwiperUtil::setToastHandler(nullptr);
     JNSwiperService::resetForTests();
+    AutoSettingFee::setTariffContext(nullptr);
+    m_store.reset();
 }
 
 void TstSignProcess::init()
@@ -313,14 +323,14 @@ void TstSignProcess::two_settings_leave_one_row_of_the_second_record()
     m_ui.csn = QStringLiteral("bb02");
     QVERIFY(autoSet(&ok));
     QVERIFY(ok);
-    const auto rows = AppDelegate::shared()->managedObjectContext()->fetch(AppDelegate::kTariffEntity);
+    const auto rows = m_store->fetch(AutoSettingFee::kTariffEntity);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value(QStringLiteral("terminalID")), QStringLiteral("10000002"));
     QCOMPARE(rows.first().value(QStringLiteral("fee")), QStringLiteral("0.38"));
     QCOMPARE(rows.first().value(QStringLiteral("merchantName")), QStringLiteral("维塔便利店"));
     QCOMPARE(pos::Settings::shared().string(QStringLiteral("csn")), QStringLiteral("bb02"));
     QCOMPARE(LYTConfig::getServerType(), 1);
-    QVERIFY(!AppDelegate::shared()->managedObjectContext()->hasChanges());
+    QVERIFY(!m_store->hasChanges());
 }
 
 void TstSignProcess::failed_sign_in_keeps_the_stored_row()
@@ -334,7 +344,7 @@ void TstSignProcess::failed_sign_in_keeps_the_stored_row()
     m_ui.csn = QStringLiteral("cc03");
     QVERIFY(autoSet(&ok));
     QVERIFY(!ok);
-    const auto rows = AppDelegate::shared()->managedObjectContext()->fetch(AppDelegate::kTariffEntity);
+    const auto rows = m_store->fetch(AutoSettingFee::kTariffEntity);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value(QStringLiteral("terminalID")), QStringLiteral("10000001"));
     QCOMPARE(pos::Settings::shared().string(QStringLiteral("csn")), QStringLiteral("aa01"));

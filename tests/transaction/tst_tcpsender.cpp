@@ -74,6 +74,7 @@ private slots:
     void until_close_silent_peer_fails_after_read_timeout();
     void completion_may_release_its_sender_data();
     void completion_may_release_its_sender();
+    void request_is_wiped_once_written();
 
 private:
     std::unique_ptr<TcpSender> sender(const QByteArray& data, Seen& seen, quint16 port, bool untilClose = false);
@@ -333,4 +334,31 @@ void TstTcpSender::completion_may_release_its_sender()
 }
 
 QTEST_GUILESS_MAIN(TstTcpSender)
+// The request (a sale's carries the PIN block and track 2) is the sender's own
+// SecureBuffer: taken over without a copy, wiped as soon as the connection has
+// it, while the host still gets every byte.
+void TstTcpSender::request_is_wiped_once_written()
+{
+    const QByteArray frame = signInFrame();
+    pos::SecureBuffer request = pos::SecureBuffer::fromBytes(frame);
+    const std::uint8_t* bytes = request.data();
+    Seen seen;
+    TcpSender s(std::move(request), [&seen](JNSwiperResultPtr r) {
+        ++seen.calls;
+        seen.result = std::move(r);
+    });
+    QCOMPARE(s.request().data(), bytes); // moved, not copied
+    QCOMPARE(s.request().size(), std::size_t(frame.size()));
+    s.setIp(QStringLiteral("127.0.0.1"));
+    s.setPort(QString::number(m_host->serverPort()));
+    s.begin();
+    QTRY_COMPARE(seen.calls, 1);
+    QVERIFY(seen.result->isSuccess());
+    QCOMPARE(m_host->requests().size(), 1);
+    QCOMPARE(m_host->requests().first().frame, frame);
+    QVERIFY(s.request().empty());
+    // The storage is kept by the emptied buffer: every byte of it is zero.
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes), frame.size()), QByteArray(frame.size(), '\0'));
+}
+
 #include "tst_tcpsender.moc"

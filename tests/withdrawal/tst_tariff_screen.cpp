@@ -5,6 +5,7 @@
 
 #include <AcquirerPeer.h>
 #include <AppDelegate.h>
+#include <AutoSettingFee.h>
 #include <JNSwiper.h>
 #include <JNSwiperService.h>
 #include <JNSwiperUtil.h>
@@ -116,6 +117,8 @@ private slots:
         JNSwiperService::registerSwiperType(1, [] { return static_cast<JNSwiper*>(g_reader); });
         JNSwiperService::sharedInstance()->reloadSwiper(1);
         JNSwiperUtil::setToastHandler([](const QString&, const QString&, double) {});
+        // As app/main.cpp wires it: the tariff rows live in the app's store.
+        AutoSettingFee::setTariffContext([this] { return store(); });
     }
     void cleanupTestCase()
     {

@@ -1,8 +1,7 @@
-// The app's own services behind the sale driver's hooks (the sale screens set
-// theirs when they register). Like TransactionUiApp.cpp, the one place of the
-// sale driver that knows the app's classes.
-#include "PurchaseProcess.h"
-#include "SaleUi.h"
+#include "SaleUiApp.h"
+
+#include <PurchaseProcess.h>
+#include <SaleUi.h>
 
 #include <AppDelegate.h>
 #include <DefaultMessage.h>
@@ -28,9 +27,9 @@ private:
 
 } // namespace
 
-void SaleUi::installAppDefaults()
+void app::wireSaleUi()
 {
-    auto& ui = shared();
+    auto& ui = SaleUi::shared();
     ui.merchantName = [] { return DefaultMessage::shareDefaultMessage()->scompany(); };
     ui.fixAmount = [] { return DefaultMessage::shareDefaultMessage()->fixamount(); };
     ui.showDarkHUD = [](const QString& text) { ZUIAction::showDarkHUD(text); };
