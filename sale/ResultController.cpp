@@ -114,14 +114,7 @@ void ResultController::viewWillAppear(bool animated)
 
 void ResultController::submit()
 {
-    auto* nav = navigationController();
-    if (!nav)
-        return;
-    auto* next = new ResultOfSwipingViewController;
-    next->navigationItem().hidesBackButton = true;
-    next->setAmount(m_amount);
-    next->setDataArray(m_dataList);
-    nav->pushViewController(next, true);
+    ResultOfSwipingViewController::pushFrom(this, m_amount, m_dataList);
 }
 
 // ---- ResultOfSwipingViewController ---------------------------------------------------
@@ -129,6 +122,18 @@ void ResultController::submit()
 ResultOfSwipingViewController::ResultOfSwipingViewController(QObject* parent)
     : ViewController(parent)
 {
+}
+
+void ResultOfSwipingViewController::pushFrom(ViewController* from, const QString& amount, const QList<QStringList>& rows)
+{
+    auto* nav = from->navigationController();
+    if (!nav)
+        return;
+    auto* next = new ResultOfSwipingViewController;
+    next->navigationItem().hidesBackButton = true;
+    next->setAmount(amount);
+    next->setDataArray(rows);
+    nav->pushViewController(next, true);
 }
 
 void ResultOfSwipingViewController::viewDidLoad()

@@ -74,6 +74,9 @@ class ResultOfSwipingViewController : public ViewController {
     Q_OBJECT
 public:
     explicit ResultOfSwipingViewController(QObject* parent = nullptr);
+    // The page for the sale pushed onto the caller's stack, without a back
+    // button; nothing without a stack.
+    static void pushFrom(ViewController* from, const QString& amount, const QList<QStringList>& rows);
 
     QList<QStringList> dataArray() const { return m_dataArray; }
     void setDataArray(const QList<QStringList>& rows) { m_dataArray = rows; }

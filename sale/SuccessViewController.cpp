@@ -299,12 +299,5 @@ void SuccessViewController::finishInput()
 
 void SuccessViewController::buttonAction()
 {
-    auto* nav = navigationController();
-    if (!nav)
-        return;
-    auto* next = new ResultOfSwipingViewController;
-    next->navigationItem().hidesBackButton = true;
-    next->setAmount(m_amount);
-    next->setDataArray(m_dataList);
-    nav->pushViewController(next, true);
+    ResultOfSwipingViewController::pushFrom(this, m_amount, m_dataList);
 }

@@ -140,6 +140,11 @@ void SwipingCardViewController::viewDidLoad()
 
 void SwipingCardViewController::leftButtonTouchEvent()
 {
+    askToCancelTrade(this);
+}
+
+void SwipingCardViewController::askToCancelTrade(ViewController* host)
+{
     PopupAction::popupWithTitle(
         QStringLiteral("温馨提示"), QStringLiteral("是否确定取消交易?"), QStringLiteral("取消交易"),
         QStringLiteral("继续交易"),
@@ -148,5 +153,5 @@ void SwipingCardViewController::leftButtonTouchEvent()
                 reader->cancelOperation();
             AppDelegate::shared()->goToMainTab();
         },
-        {}, this);
+        {}, host);
 }

@@ -20,6 +20,9 @@ public:
     QWidget* insertPicture() const { return m_insertPicture; }
 
     void leftButtonTouchEvent() override;
+    // The card prompts' back button: asks, and on "取消交易" ends the reader's
+    // wait and returns to the home tab.
+    static void askToCancelTrade(ViewController* host);
 
     bool shouldAutorotate() const override { return true; }
     Orientation supportedInterfaceOrientations() const override { return Orientation::Portrait; }

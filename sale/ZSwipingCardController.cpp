@@ -1,11 +1,8 @@
 #include "ZSwipingCardController.h"
-#include "AppDelegate.h"
 #include "OldSaleArtwork.h"
-#include "PopupAction.h"
+#include "SwipingCardViewController.h"
 
 #include <Clock.h>
-#include <JNSwiper.h>
-#include <JNSwiperService.h>
 #include <LYTConfig.h>
 
 #include <QLabel>
@@ -90,13 +87,5 @@ bool ZSwipingCardController::isAnimating() const
 
 void ZSwipingCardController::leftBarButtonAction()
 {
-    PopupAction::popupWithTitle(
-        QStringLiteral("温馨提示"), QStringLiteral("是否确定取消交易?"), QStringLiteral("取消交易"),
-        QStringLiteral("继续交易"),
-        [] {
-            if (JNSwiper* reader = JNSwiperService::sharedInstance()->currentSwiper())
-                reader->cancelOperation();
-            AppDelegate::shared()->goToMainTab();
-        },
-        {}, this);
+    SwipingCardViewController::askToCancelTrade(this);
 }

@@ -2,6 +2,7 @@
 #include "FormBody.h"
 #include "ImagePickerController.h"
 #include "IndustryViewController.h"
+#include "JpegEncode.h"
 #include "JsonText.h"
 #include "NavigationController.h"
 #include "Networking.h"
@@ -15,8 +16,6 @@
 #include "ZAlertView.h"
 #include "ZUIAction.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -55,20 +54,8 @@ QString pictureUploadUrl()
 // form body escapes it; an absent picture is an empty value.
 QString imageValue(const QImage& image)
 {
-    if (image.isNull())
-        return QString();
-    QImage opaque(image.size(), QImage::Format_RGB32);
-    opaque.fill(Qt::white);
-    {
-        QPainter p(&opaque);
-        p.drawImage(0, 0, image);
-    }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(40);
-    if (!writer.write(opaque))
+    const QByteArray jpeg = pos::jpegOnWhite(image, 40);
+    if (jpeg.isEmpty())
         return QString();
     return QString::fromLatin1(jpeg.toBase64());
 }

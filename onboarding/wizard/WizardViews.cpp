@@ -1,8 +1,6 @@
 #include "WizardViews.h"
 #include "ViewController.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,27 +8,21 @@
 #include <QPushButton>
 
 WizardTextField::WizardTextField(QWidget* parent)
-    : QLineEdit(parent)
+    : EditFilterField(parent)
 {
-    setContextMenuPolicy(Qt::NoContextMenu);
     setFrame(false);
     setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;font-size:15px;color:rgb(34,34,34)}"
                                  "QLineEdit:disabled{color:rgb(150,150,150)}"));
 }
 
-TextRange WizardTextField::currentRange() const
+bool WizardTextField::editAllowed(TextRange range, const QString& replacement)
 {
-    if (hasSelectedText())
-        return {selectionStart(), int(selectedText().size())};
-    return {cursorPosition(), 0};
+    return !m_shouldChange || m_shouldChange(text(), range, replacement);
 }
 
 bool WizardTextField::insertText(const QString& text)
 {
-    if (m_shouldChange && !m_shouldChange(this->text(), currentRange(), text))
-        return false;
-    insert(text);
-    return true;
+    return offerInsert(text);
 }
 
 bool WizardTextField::beginEditing()
@@ -72,42 +64,6 @@ void WizardTextField::mousePressEvent(QMouseEvent* event)
         return;
     }
     QLineEdit::mousePressEvent(event);
-}
-
-void WizardTextField::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        pressReturn();
-        return;
-    }
-    if (event->matches(QKeySequence::Paste)) {
-        insertText(QGuiApplication::clipboard()->text());
-        return;
-    }
-    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
-        TextRange r = currentRange();
-        if (r.length == 0) {
-            if (event->key() == Qt::Key_Backspace) {
-                if (r.location == 0)
-                    return;
-                r = {r.location - 1, 1};
-            } else {
-                if (r.location >= text().size())
-                    return;
-                r.length = 1;
-            }
-        }
-        if (m_shouldChange && !m_shouldChange(text(), r, QString()))
-            return;
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    const QString t = event->text();
-    if (!t.isEmpty() && t.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        insertText(t);
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
 }
 
 void WizardTextField::inputMethodEvent(QInputMethodEvent* event)

@@ -2,9 +2,8 @@
 // What the wizard's screens share on screen: a text field that asks before
 // every edit (as the phone's field delegate does), the bordered form panel
 // with titled rows, the primary button and the bar looks.
-#include "ServeForVCOfTextfield.h"
+#include "EditFilterField.h"
 
-#include <QLineEdit>
 #include <functional>
 
 class QLabel;
@@ -12,7 +11,7 @@ class QPushButton;
 class QWidget;
 class ViewController;
 
-class WizardTextField : public QLineEdit {
+class WizardTextField : public EditFilterField {
     Q_OBJECT
 public:
     // true: the edit may go ahead.
@@ -36,14 +35,14 @@ public:
     void pressReturn();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool editAllowed(TextRange range, const QString& replacement) override;
+    void returnKey() override { pressReturn(); }
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    TextRange currentRange() const;
     ShouldChange m_shouldChange;
     std::function<void()> m_onReturn, m_onBegin, m_onEnd;
     std::function<bool()> m_shouldBegin;
