@@ -109,9 +109,9 @@ QImage AssetsGroup::posterImage() const
 QList<AssetsGroup> AssetsLibrary::groups(int type)
 {
     QList<AssetsGroup> out;
-    const QString spec = Settings::shared().string(QStringLiteral("device/photoLibrary"), QString::fromUtf8(kDefaultLibrary));
+    const QString albums = Settings::shared().string(QStringLiteral("device/photoLibrary"), QString::fromUtf8(kDefaultLibrary));
     int seed = 0;
-    for (const QString& entry : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& entry : albums.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(QLatin1Char(':'));
         if (parts.size() < 3)
             continue;

@@ -413,10 +413,10 @@ private slots:
     void ten_albums_on_a_narrow_screen()
     {
         auto& s = pos::Settings::shared();
-        QStringList spec;
+        QStringList albums;
         for (int i = 0; i < 10; ++i)
-            spec << QStringLiteral("album:相册%1:2").arg(i);
-        s.setValue(QStringLiteral("device/photoLibrary"), spec.join(QLatin1Char(';')));
+            albums << QStringLiteral("album:相册%1:2").arg(i);
+        s.setValue(QStringLiteral("device/photoLibrary"), albums.join(QLatin1Char(';')));
         s.setValue(QStringLiteral("window/width"), 320);
         Receiver r;
         auto* picker = openPicker(3, 0, &r);
