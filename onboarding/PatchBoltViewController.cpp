@@ -165,28 +165,8 @@ void PatchBoltViewController::nextButtonAction()
     const QString card = withoutSpaces(h->bankCardTextfield()->text());
     const QString identity = withoutSpaces(h->IDTextfield()->text());
     const bool enterprise = m_merchmentType == 1;
-    struct Check {
-        bool passes;
-        const char* message;
-    };
-    const Check checks[] = {
-        {!h->nameTextfield()->text().isEmpty(), "请输入姓名"},
-        {ServeForVCOfTextfield::validateNumber(identity, QStringLiteral("identity")), "请输入正确的身份证信息"},
-        {!h->bankNameTextfield()->text().isEmpty(), "请选择对应开户行"},
-        {ServeForVCOfTextfield::validateNumber(card, QStringLiteral("bankCard")), "请正确输入结算银行卡号"},
-        {!h->provinceTextfield()->text().isEmpty(), "请选择省份"},
-        {!h->cityTextfield()->text().isEmpty(), "请选择城市"},
-        {!h->addressTextfield()->text().isEmpty(), "请输入商户的经营地址"},
-        {!h->industryTextfield()->text().isEmpty(), "请选择行业"},
-        {!enterprise || !h->merchantNameTextfield()->text().isEmpty(), "请输入申报商户全称信息"},
-        {!m_footer->locationLabel()->text().isEmpty(), "定位失败, 请检查系统设置"},
-    };
-    for (const Check& c : checks) {
-        if (!c.passes) {
-            alert(kTitle, QString::fromUtf8(c.message));
-            return;
-        }
-    }
+    if (!formChecksPass(false))
+        return;
     PatchBoltModel& r = *m_patchBoltModel;
     r.setNAME(h->nameTextfield()->text());
     r.setID_NO(identity);

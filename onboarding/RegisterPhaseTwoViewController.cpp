@@ -259,7 +259,7 @@ QList<City> RegisterPhaseTwoViewController::getDetailCityArray(const Provincial&
 
 // ---- "下一步" ----
 
-void RegisterPhaseTwoViewController::nextButtonAction()
+bool RegisterPhaseTwoViewController::formChecksPass(bool withLicenseAndPhotos)
 {
     const QString card = withoutSpaces(m_header->bankCardTextfield()->text());
     const QString identity = withoutSpaces(m_header->IDTextfield()->text());
@@ -278,17 +278,25 @@ void RegisterPhaseTwoViewController::nextButtonAction()
         {!m_header->addressTextfield()->text().isEmpty(), "请输入商户的经营地址"},
         {!m_header->industryTextfield()->text().isEmpty(), "请选择行业"},
         {!enterprise || !m_header->merchantNameTextfield()->text().isEmpty(), "请输入申报商户全称信息"},
-        {!enterprise || ServeForVCOfTextfield::validateNumber(m_header->licenseNoTextfield()->text(), QStringLiteral("license")),
+        {!withLicenseAndPhotos || !enterprise
+             || ServeForVCOfTextfield::validateNumber(m_header->licenseNoTextfield()->text(), QStringLiteral("license")),
          "请输入正确的企业执照编号"},
         {!m_footer->locationLabel()->text().isEmpty(), "定位失败, 请检查系统设置"},
-        {m_imagesArray.size() >= m_numberCell, "请继续添加照片"},
+        {!withLicenseAndPhotos || m_imagesArray.size() >= m_numberCell, "请继续添加照片"},
     };
     for (const Check& c : checks) {
         if (!c.passes) {
             alert(kTitle, QString::fromUtf8(c.message));
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+void RegisterPhaseTwoViewController::nextButtonAction()
+{
+    if (!formChecksPass(true))
+        return;
     fillRecord();
     validateBankCardNetworking();
 }

@@ -96,6 +96,9 @@ public:
     void locationManagerDidFailWithError();
 
 protected:
+    // The form's checks in order; the first that fails is shown and false returned.
+    // The resubmission keeps the stored licence and photographs, so it skips those two.
+    bool formChecksPass(bool withLicenseAndPhotos);
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
