@@ -492,8 +492,17 @@ void TerminalManageViewController::autoConnect(const Row& row)
 
 void TerminalManageViewController::connectFinished(const Row& row)
 {
-    row->setDevStatus(DeviceInfoDescription::Connected);
-    cache().lastConnected = row;
+    // A search tick during the connection rebuilds the rows: the one to mark is
+    // the reader's row as listed now, not the one that was tapped.
+    Row shown = row;
+    for (const Row& r : std::as_const(m_mergedTerminalArr)) {
+        if (r->devName() == row->devName() && r->nIdxInSearchedArr() >= 0) {
+            shown = r;
+            break;
+        }
+    }
+    shown->setDevStatus(DeviceInfoDescription::Connected);
+    cache().lastConnected = shown;
     cacheData();
     reloadData();
     if (m_didFinishConnectHandler) {

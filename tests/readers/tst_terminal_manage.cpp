@@ -450,7 +450,10 @@ void TstTerminalManage::failed_set_up_names_the_reader()
             !(bRow = rowTexts(screen).filter(QStringLiteral("ZMPOS: ZT-M60-313234|")).value(0)).isEmpty(), 15000);
     }
     QCOMPARE(m_finished, 0);
-    QVERIFY(!screen->connecting());
+    // Each new search list connects the one bound reader again (the other reader
+    // may be listed only after the failure): every such try fails the same way.
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->connecting(), 30000);
+    QCOMPARE(m_finished, 0);
     // The row keeps its status (a reader dropped is listed again by the running search).
     QTRY_VERIFY_WITH_TIMEOUT(rowTexts(screen).contains(bRow), 15000);
     QTRY_COMPARE(ZUIAction::hudCount(), 0);
