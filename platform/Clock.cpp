@@ -1,5 +1,6 @@
 #include "Clock.h"
 
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -40,6 +41,12 @@ qint64 Clock::toRealMs(double seconds) const
     if (!(seconds > 0))
         return 0;
     return static_cast<qint64>(std::llround(seconds * 1000.0 * scale()));
+}
+
+double Clock::answerWait(double seconds) const
+{
+    const double floor = double(answerFloorMs()) / 1000.0 / scale();
+    return std::max(seconds, floor);
 }
 
 QDateTime Clock::now() const

@@ -34,6 +34,14 @@ public:
 
     double scale() const { return m_scale.load(std::memory_order_relaxed); }
     void setScale(double scale) { m_scale.store(scale > 0 ? scale : 1.0, std::memory_order_relaxed); }
+
+    // A time-out that waits for a peer's answer (a reader's reply, a link
+    // coming up), in app seconds: never shorter than the answer floor. A test
+    // that runs the app's pauses fast sets a floor in real milliseconds, so that
+    // a loaded machine still has the time to answer; the app's floor is 0.
+    double answerWait(double seconds) const;
+    void setAnswerFloorMs(qint64 ms) { m_answerFloorMs.store(ms > 0 ? ms : 0, std::memory_order_relaxed); }
+    qint64 answerFloorMs() const { return m_answerFloorMs.load(std::memory_order_relaxed); }
     void pinNow(const QDateTime& t);
     void unpinNow();
 
@@ -43,6 +51,7 @@ public:
 
 private:
     std::atomic<double> m_scale{1.0};
+    std::atomic<qint64> m_answerFloorMs{0};
     mutable std::mutex m_pinnedMutex;
     QDateTime m_pinned;
 };

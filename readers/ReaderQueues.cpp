@@ -68,6 +68,27 @@ void backgroundQueue(std::function<void()> fn) { start(true, std::move(fn)); }
 
 bool queuesStopping() { return g_stopping.load(); }
 
+bool queuesIdle()
+{
+    for (Pool& p : g_pools) {
+        QThreadPool* pool = nullptr;
+        {
+            std::lock_guard lock(g_poolsMutex);
+            pool = p.pool;
+        }
+        if (!pool)
+            continue;
+        {
+            std::lock_guard lock(p.mutex);
+            if (!p.items.empty())
+                return false;
+        }
+        if (pool->activeThreadCount() > 0)
+            return false;
+    }
+    return true;
+}
+
 void stopQueues()
 {
     if (g_stopping.exchange(true))

@@ -12,6 +12,8 @@ void defaultQueue(std::function<void()> fn);
 void backgroundQueue(std::function<void()> fn);
 // Stops both queues as at exit; later work is dropped. Idempotent.
 void stopQueues();
+// True when neither queue holds or runs work (a test waits for this between cases).
+bool queuesIdle();
 // True once the queues are stopping: a reader command then gives up at once.
 bool queuesStopping();
 } // namespace readers

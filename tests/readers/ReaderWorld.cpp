@@ -17,6 +17,7 @@
 
 #include <AppleDeviceInterface.h>
 #include <Clock.h>
+#include <ReaderQueues.h>
 #include <Settings.h>
 #include <Window.h>
 
@@ -57,6 +58,9 @@ QJsonObject remoteControl(quint16 port, const QString& verb, const QJsonObject& 
 ReaderWorld::ReaderWorld(bool remote)
     : m_env(kScale)
 {
+    // At this scale the link waits 0.3 s for a reply: too short for a loaded
+    // machine, where a test would fail on a reader that did answer.
+    pos::Clock::instance().setAnswerFloorMs(kAnswerFloorMs);
     auto& s = pos::Settings::shared();
     s.setValue(QStringLiteral("device/systemVersion"), QStringLiteral("17.0"));
     s.setValue(QStringLiteral("device/bluetooth"), QStringLiteral("sim"));
@@ -84,6 +88,7 @@ ReaderWorld::ReaderWorld(bool remote)
 
 ReaderWorld::~ReaderWorld()
 {
+    pos::Clock::instance().setAnswerFloorMs(0);
     QDMSwiper::sharedInstance()->setDeviceUpdatedBlock(nullptr);
     JNSwiperService::sharedInstance()->disConnectSwiper();
     QDMSwiper::sharedInstance()->resetForTests();
@@ -197,6 +202,10 @@ void ReaderWorld::disconnectReader()
         qWarning("the reader is still connected");
     // The link's own follow-up stops the scan a little later.
     QTest::qWait(int(pos::Clock::instance().toRealMs(0.7)));
+    // A command still waiting on a lost link (a follow-up of a failed set-up)
+    // would hold the link when the next case connects.
+    if (!QTest::qWaitFor([] { return readers::queuesIdle(); }, 15000))
+        qWarning("the reader queues are still busy");
 }
 
 QString ReaderWorld::takeBox()

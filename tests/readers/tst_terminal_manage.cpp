@@ -198,6 +198,9 @@ void TstTerminalManage::cleanup()
         nav->popToRootViewControllerAnimated(false);
     }
     QDMSwiper::sharedInstance()->setDeviceUpdatedBlock(nullptr);
+    // A connection this case's screen started (a retry, a set-up still running)
+    // would otherwise meet the next case's reader.
+    QTRY_VERIFY_WITH_TIMEOUT(!QDMSwiper::sharedInstance()->hasOperation(), 15000);
     m_world->disconnectReader();
     QTRY_COMPARE_WITH_TIMEOUT(ZUIAction::hudCount(), 0, 10000);
 }

@@ -46,20 +46,35 @@ class TstPosSim : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString settings = dir.path() + QStringLiteral("/pos.ini");
-        {
-            QSettings s(settings, QSettings::IniFormat);
-            appPort = freePort();
-            s.setValue(QStringLiteral("hosts/app"), QStringLiteral("127.0.0.1:%1").arg(appPort));
-            for (const char* role : {"hosts/picture", "hosts/reconfirm", "hosts/cardbin", "hosts/website", "hosts/tms",
-                                     "hosts/acquirer", "device/bluetoothReader", "device/audioReader"})
-                s.setValue(QLatin1String(role), QStringLiteral("127.0.0.1:%1").arg(freePort()));
-        }
-        sim.setProcessChannelMode(QProcess::MergedChannels);
-        sim.start(qEnvironmentVariable("POS_BUILD_DIR") + QStringLiteral("/pos-sim"), {QStringLiteral("--settings"), settings});
-        QVERIFY(sim.waitForStarted(5000));
+        // The ports are picked free here and bound by pos-sim a moment later; a
+        // parallel test can take one in between, which pos-sim reports by
+        // exiting: pick again then.
         QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += sim.readAll()).contains("pos-sim ready"), 10000);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QString settings = dir.path() + QStringLiteral("/pos.ini");
+            {
+                QSettings s(settings, QSettings::IniFormat);
+                appPort = freePort();
+                s.setValue(QStringLiteral("hosts/app"), QStringLiteral("127.0.0.1:%1").arg(appPort));
+                for (const char* role : {"hosts/picture", "hosts/reconfirm", "hosts/cardbin", "hosts/website", "hosts/tms",
+                                         "hosts/acquirer", "device/bluetoothReader", "device/audioReader"})
+                    s.setValue(QLatin1String(role), QStringLiteral("127.0.0.1:%1").arg(freePort()));
+            }
+            sim.setProcessChannelMode(QProcess::MergedChannels);
+            sim.start(qEnvironmentVariable("POS_BUILD_DIR") + QStringLiteral("/pos-sim"), {QStringLiteral("--settings"), settings});
+            QVERIFY(sim.waitForStarted(5000));
+            out.clear();
+            const bool ready = QTest::qWaitFor([&] {
+                out += sim.readAll();
+                return out.contains("pos-sim ready") || sim.state() == QProcess::NotRunning;
+            }, 20000);
+            out += sim.readAll();
+            if (ready && out.contains("pos-sim ready"))
+                break;
+            sim.kill();
+            sim.waitForFinished(5000);
+        }
+        QVERIFY2(out.contains("pos-sim ready"), out.constData());
         QVERIFY2(out.contains(QStringLiteral("hosts/app 127.0.0.1:%1").arg(appPort).toUtf8()), out.constData());
     }
     void cleanupTestCase()

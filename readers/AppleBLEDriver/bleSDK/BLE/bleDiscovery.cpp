@@ -344,6 +344,7 @@ int bleDiscovery::sendCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBu
         m_timeoutDate = nowSeconds();
     }
     m_sendCommandStop.store(false);
+    const double answerWait = pos::Clock::instance().answerWait(timeout);
     const auto poll = std::chrono::microseconds(qint64(pollRealMicros()));
 
     std::unique_lock lock(m_rxMutex);
@@ -379,7 +380,7 @@ int bleDiscovery::sendCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBu
             std::lock_guard t(m_timeoutMutex);
             since = nowSeconds() - m_timeoutDate;
         }
-        if (since >= timeout) {
+        if (since >= answerWait) {
             qCWarning(lcReaders) << "Wrong Receive Data, Receive Data Must be started with 0x80 or length error";
             return -2;
         }
@@ -403,7 +404,7 @@ int8_t bleDiscovery::speCommStop()
         m_rx.clear();
     }
     writeFrame(QByteArray(reinterpret_cast<const char*>(kBleAbortFrame), sizeof kBleAbortFrame), m_subPackageSize.load());
-    const double deadline = nowSeconds() + kAbortWait;
+    const double deadline = nowSeconds() + pos::Clock::instance().answerWait(kAbortWait);
     const auto poll = std::chrono::microseconds(qint64(pollRealMicros()));
     std::unique_lock lock(m_rxMutex);
     for (;;) {

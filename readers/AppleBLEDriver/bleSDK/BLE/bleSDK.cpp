@@ -97,7 +97,7 @@ bool bleSDK::waitForReady()
     if (pos::isMainThread())
         return getConnectState() == 2; // the main thread never waits
     std::unique_lock lock(m_stateMutex);
-    const auto limit = std::chrono::milliseconds(pos::Clock::instance().toRealMs(kConnectWait));
+    const auto limit = std::chrono::milliseconds(pos::Clock::instance().toRealMs(pos::Clock::instance().answerWait(kConnectWait)));
     const bool ready = m_stateCv.wait_for(lock, limit, [this] { return m_bleState.load() == 2; });
     if (ready)
         m_samplingCancelled.store(true);
