@@ -212,18 +212,16 @@ private slots:
         auto* s = openReset();
         s->telTextfield()->setText(LoggedIn::kMobile);
         QStringList titles;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            const QString t = s->verificationButton()->text();
-            if (titles.isEmpty() || titles.last() != t)
-                titles << t;
-        });
-        watch.start(0);
+        // Read the title after each tick of the screen's own timer: a sampling
+        // timer of the test could miss a tick on a loaded machine.
+        auto* countdown = s->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(countdown);
+        QObject::connect(countdown, &QTimer::timeout, s, [&] { titles << s->verificationButton()->text(); });
         s->verificationButtonAction();
         QCOMPARE(s->verificationButton()->text(), QStringLiteral("59秒"));
+        titles.prepend(s->verificationButton()->text());
         QVERIFY(!s->verificationButton()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(s->verificationButton()->isEnabled(), 20000);
-        watch.stop();
         QStringList expected;
         for (int i = 59; i >= 1; --i)
             expected << QStringLiteral("%1秒").arg(i);
