@@ -110,6 +110,11 @@ bool ReaderWorld::startProcess()
     env.insert(QStringLiteral("POS_TIME_SCALE"), QString::number(kScale));
     env.insert(QStringLiteral("POS_SETTINGS"), m_env.settingsFile());
     m_process.setProcessEnvironment(env);
+    // Port 0 for every peer: left unset, pos-sim takes the app's default ports,
+    // which a test running beside this one may hold.
+    for (const char* role : {"hosts/app", "hosts/picture", "hosts/reconfirm", "hosts/cardbin", "hosts/website", "hosts/tms",
+                             "hosts/acquirer", "device/bluetoothReader", "device/audioReader"})
+        pos::Settings::shared().setValue(QLatin1String(role), QStringLiteral("127.0.0.1:0"));
     pos::Settings::shared().synchronize();
     m_process.start(exe, {QStringLiteral("--settings"), m_env.settingsFile()});
     if (!m_process.waitForStarted(5000)) {
