@@ -27,10 +27,6 @@ const QString kAutomatic = QStringLiteral("automaticConnect");
 const QString kHome = QStringLiteral("home");
 const QString kSavedReaderKey = QStringLiteral("Bluetooth");
 
-QString text(const QVariantMap& d, const char* key)
-{
-    return d.value(QString::fromLatin1(key)).toString();
-}
 } // namespace
 
 QDMSwiper* QDMSwiper::sharedInstance()
@@ -475,12 +471,13 @@ void QDMSwiper::swipe(const QString& amount, JNSwiperCompletion complete)
     }, std::move(complete));
 }
 
-void QDMSwiper::onUpdateTransactionResult(const QVariantMap& d)
+void QDMSwiper::onUpdateTransactionResult(const CardReadResult& d)
 {
-    const QString cardNumber = text(d, "cardNumber");
+    // The screens and the card-BIN lookup take the card number as a text.
+    const QString cardNumber = d.cardNumber.copyToString();
     SwipDataCache::sharedSwipData()->setStrCurCardNo(cardNumber);
-    if (intValue(text(d, "errorCode")) != 0) {
-        finish(OpKind::CardRead, JNSwiperResult::failResultWithMsg(text(d, "errorDescription")));
+    if (intValue(d.errorCode) != 0) {
+        finish(OpKind::CardRead, JNSwiperResult::failResultWithMsg(d.errorDescription));
         return;
     }
     quint64 op = 0;
@@ -492,15 +489,15 @@ void QDMSwiper::onUpdateTransactionResult(const QVariantMap& d)
     }
     auto info = std::make_shared<SwipeInfo>();
     info->setPlainAccount(cardNumber);
-    info->setEncTrack2(text(d, "encTrack2"));
-    info->setServiceCode(text(d, "serviceCode"));
-    info->setPlainExpireDate(text(d, "validDate"));
-    info->setDcData(text(d, "icData"));
+    info->setEncTrack2(d.encTrack2.copyToString());
+    info->setServiceCode(d.serviceCode);
+    info->setPlainExpireDate(d.validDate);
+    info->setDcData(d.icData.copyToString());
     info->setPlainAmount(amount());
     if (!info->dcData().isEmpty()) {
         info->setIcMode(true);
-        info->setIcNumber(QString::asprintf("%03d", intValue(text(d, "cardSeqNum"))));
-        info->setEncTrack2(text(d, "encTrack2Ex"));
+        info->setIcNumber(QString::asprintf("%03d", intValue(d.cardSeqNum)));
+        info->setEncTrack2(d.encTrack2Ex.copyToString());
     }
     m_swipeInfo = info;
     qCInfo(lcReaders) << "card read" << pos::maskPan(cardNumber) << (info->isICMode() ? "chip" : "stripe");
@@ -517,7 +514,7 @@ void QDMSwiper::onUpdateTransactionResult(const QVariantMap& d)
             });
         return;
     }
-    const QString pinBlock = text(d, "pin");
+    const QString pinBlock = d.pin.copyToString();
     QPointer<QDMSwiper> self(this);
     ReaderDriverHooks::shared().callQueryCardInfo(cardNumber, [self, info, pinBlock, op] {
         if (!self)
@@ -550,14 +547,14 @@ void QDMSwiper::pinEntered(quint64 op, std::shared_ptr<bool> handedOver, QString
     pos::secureWipe(pin);
 }
 
-void QDMSwiper::onGetPinBlock(const QVariantMap& r)
+void QDMSwiper::onGetPinBlock(const PinBlockResult& r)
 {
-    if (intValue(text(r, "errorCode")) != 0) {
-        finish(OpKind::CardRead, JNSwiperResult::failResultWithMsg(text(r, "errorDescription")));
+    if (intValue(r.errorCode) != 0) {
+        finish(OpKind::CardRead, JNSwiperResult::failResultWithMsg(r.errorDescription));
         return;
     }
     if (m_swipeInfo)
-        m_swipeInfo->setEncPin(text(r, "pin"));
+        m_swipeInfo->setEncPin(r.pin.copyToString());
     finish(OpKind::CardRead, JNSwiperResult::successResult(QVariant::fromValue(m_swipeInfo)));
 }
 
