@@ -76,6 +76,18 @@ QString SecretText::copyToString() const
     return QString::fromUtf8(constData(), size());
 }
 
+void SecretText::appendTo(QString& out) const
+{
+    const bool ascii = std::all_of(constData(), constData() + size(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii) {
+        out += latin1();
+        return;
+    }
+    QString tmp = copyToString();
+    out += tmp;
+    secureWipe(tmp);
+}
+
 SecretText SecretText::without(char c) const
 {
     if (m_null)

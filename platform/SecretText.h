@@ -66,6 +66,9 @@ public:
     // A QString copy: for a packer or a screen that cannot take bytes. The
     // caller wipes it (pos::secureWipe) once it has served.
     QString copyToString() const;
+    // Appends the characters to a text (ASCII straight, anything else
+    // through a temporary that is wiped).
+    void appendTo(QString& out) const;
     // The text without every `c` (the reader's filler digits).
     SecretText without(char c) const;
     // Characters [from, from + n) (to the end for n < 0), clamped.

@@ -488,16 +488,16 @@ void QDMSwiper::onUpdateTransactionResult(const CardReadResult& d)
         op = m_op;
     }
     auto info = std::make_shared<SwipeInfo>();
-    info->setPlainAccount(cardNumber);
-    info->setEncTrack2(d.encTrack2.copyToString());
+    info->setPlainAccount(d.cardNumber.clone());
+    info->setEncTrack2(d.encTrack2.clone());
     info->setServiceCode(d.serviceCode);
     info->setPlainExpireDate(d.validDate);
-    info->setDcData(d.icData.copyToString());
+    info->setDcData(d.icData.clone());
     info->setPlainAmount(amount());
     if (!info->dcData().isEmpty()) {
         info->setIcMode(true);
         info->setIcNumber(QString::asprintf("%03d", intValue(d.cardSeqNum)));
-        info->setEncTrack2(d.encTrack2Ex.copyToString());
+        info->setEncTrack2(d.encTrack2Ex.clone());
     }
     m_swipeInfo = info;
     qCInfo(lcReaders) << "card read" << pos::maskPan(cardNumber) << (info->isICMode() ? "chip" : "stripe");
@@ -514,12 +514,13 @@ void QDMSwiper::onUpdateTransactionResult(const CardReadResult& d)
             });
         return;
     }
-    const QString pinBlock = d.pin.copyToString();
+    // A handler must be copyable: the PIN block travels behind a pointer.
+    auto pinBlock = std::make_shared<pos::SecretText>(d.pin.clone());
     QPointer<QDMSwiper> self(this);
     ReaderDriverHooks::shared().callQueryCardInfo(cardNumber, [self, info, pinBlock, op] {
         if (!self)
             return;
-        info->setEncPin(pinBlock);
+        info->setEncPin(std::move(*pinBlock));
         self->operationFinishedWithResult(JNSwiperResult::successResult(QVariant::fromValue(info)), op);
     });
 }
@@ -539,7 +540,7 @@ void QDMSwiper::pinEntered(quint64 op, std::shared_ptr<bool> handedOver, QString
     }
     if (pin == QStringLiteral("无密码")) {
         if (m_swipeInfo)
-            m_swipeInfo->setEncPin(QStringLiteral(""));
+            m_swipeInfo->setEncPin(pos::SecretText::empty());
         operationFinishedWithResult(JNSwiperResult::successResult(QVariant::fromValue(m_swipeInfo)), op);
         return;
     }
@@ -554,7 +555,7 @@ void QDMSwiper::onGetPinBlock(const PinBlockResult& r)
         return;
     }
     if (m_swipeInfo)
-        m_swipeInfo->setEncPin(r.pin.copyToString());
+        m_swipeInfo->setEncPin(r.pin.clone());
     finish(OpKind::CardRead, JNSwiperResult::successResult(QVariant::fromValue(m_swipeInfo)));
 }
 

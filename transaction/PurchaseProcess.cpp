@@ -61,6 +61,13 @@ void addField(FieldList& list, int index, const QString& value)
         list.push_back(std::move(*f));
 }
 
+// The packer takes texts: the field becomes the only holder of this copy,
+// and a field of track data or a PIN block wipes it when it goes.
+void addField(FieldList& list, int index, const pos::SecretText& value)
+{
+    addField(list, index, value.copyToString());
+}
+
 const FieldVal* fieldFromList(const FieldList& list, int index)
 {
     for (const auto& f : list)
@@ -154,15 +161,16 @@ bool PurchaseProcess::processWillBeginEncrypt(const SwipeInfoPtr& info)
         // A PIN typed in clear is encrypted by the reader before anything else.
         QPointer<PurchaseProcess> self(this);
         const SwipeInfoPtr record = info;
-        m_swiper->encryptPin(info->plainPin(), [self, record](JNSwiperResultPtr r) {
+        // The reader interface takes the PIN as a text: the copy is wiped once handed over.
+        QString clear = info->plainPin().copyToString();
+        m_swiper->encryptPin(clear, [self, record](JNSwiperResultPtr r) {
             if (!self || !r || !r->isSuccess())
                 return;
-            record->setEncPin(r->value().toString());
-            QString clear = record->plainPin();
-            record->setPlainPin(QString());
-            pos::secureWipe(clear);
+            record->setEncPin(pos::SecretText::fromString(r->value().toString()));
+            record->setPlainPin(pos::SecretText());
             self->getLocation();
         });
+        pos::secureWipe(clear);
         return false;
     }
     getLocation();
