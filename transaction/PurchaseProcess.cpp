@@ -61,11 +61,12 @@ void addField(FieldList& list, int index, const QString& value)
         list.push_back(std::move(*f));
 }
 
-// The packer takes texts: the field becomes the only holder of this copy,
-// and a field of track data or a PIN block wipes it when it goes.
+// Card data, track data and the PIN block go from the record into the field's
+// wiped buffer without a text copy.
 void addField(FieldList& list, int index, const pos::SecretText& value)
 {
-    addField(list, index, value.copyToString());
+    if (auto f = FieldVal::createWithIndex(index, value))
+        list.push_back(std::move(*f));
 }
 
 const FieldVal* fieldFromList(const FieldList& list, int index)
