@@ -281,13 +281,21 @@ void QDMDeviceAPI::getMacWithMKIndex(int index, const QByteArray& message)
 {
     if (index < 1 && message.isNull())
         return;
+    getMacWithMKIndex(index, pos::SecureBuffer::fromBytes(message));
+}
+
+void QDMDeviceAPI::getMacWithMKIndex(int, pos::SecureBuffer message)
+{
     if (message.size() > 251) {
         qCWarning(lcReaders) << "MAC input of" << message.size() << "bytes does not fit one command";
         return;
     }
-    readers::backgroundQueue([shared = m_shared, message] {
+    // A queued item must be copyable: the buffer travels behind a pointer.
+    auto input = std::make_shared<pos::SecureBuffer>(std::move(message));
+    readers::backgroundQueue([shared = m_shared, input] {
         ReplyBuffer res(commandRow(Command::Mac).replyBuffer);
-        const int n = send(buildCommand(Command::Mac, message), res.data(), res.size());
+        const int n = sendSecret(Command::Mac, *input, res.data(), res.size());
+        input->clear();
         if (!endsWithOk(res.data(), n))
             return;
         const QByteArray mac(reinterpret_cast<const char*>(res.data()), n - 2);

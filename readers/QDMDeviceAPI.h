@@ -110,6 +110,9 @@ public:
     void requestPIN(const QString& pin);
     // No message (a null array) with an index below 1 does nothing.
     void getMacWithMKIndex(int index, const QByteArray& message);
+    // The same from a secure buffer (a sale's MAC input holds the PIN block
+    // and track data), wiped once sent.
+    void getMacWithMKIndex(int index, pos::SecureBuffer message);
     // Each key 20 bytes (16 wrapped key bytes and 4 of check value); wiped
     // once loaded.
     void setWorkingKey(pos::SecureBuffer dataKey, pos::SecureBuffer pinKey, pos::SecureBuffer macKey);

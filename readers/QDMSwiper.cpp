@@ -561,14 +561,17 @@ void QDMSwiper::onGetPinBlock(const PinBlockResult& r)
 
 void QDMSwiper::encryptMac(const QString& macInput, JNSwiperCompletion complete)
 {
-    doOperation([this, macInput]() -> JNSwiperResultPtr {
+    // The MAC input carries the PIN block and track data: decoded straight
+    // into a secure buffer that the command set wipes once sent. The caller's
+    // text is the caller's to wipe.
+    auto bytes = std::make_shared<pos::SecureBuffer>(pos::hex::decodeSecret(macInput, pos::hex::OddLength::PadFront));
+    doOperation([this, bytes]() -> JNSwiperResultPtr {
         beginOperation(OpKind::Mac);
-        const QByteArray bytes = JNSwiperUtil::hexDecode(macInput);
         // A text that is no hexadecimal, or longer than one MAC command holds,
         // is refused here rather than left to the time-out.
-        if (bytes.isEmpty() || bytes.size() > kMaxMacBytes)
-            return JNSwiperResult::failResultWithMsg(QStringLiteral("MAC input of %1 bytes").arg(bytes.size()));
-        m_service->getMacWithMKIndex(0, bytes);
+        if (bytes->empty() || bytes->size() > std::size_t(kMaxMacBytes))
+            return JNSwiperResult::failResultWithMsg(QStringLiteral("MAC input of %1 bytes").arg(bytes->size()));
+        m_service->getMacWithMKIndex(0, std::move(*bytes));
         return nullptr;
     }, std::move(complete));
 }
