@@ -305,8 +305,16 @@ void PurchaseProcess::genData()
     addField(m_fields, 64, QStringLiteral("00000000"));
     m_bitMap = ISO8583::bitMapFromFields(m_fields);
     m_fields.pop_back();
-    QString macInput = QStringLiteral("0200") + m_bitMap + ISO8583::hexEncode(data);
+    // Sized once and filled in place: no intermediate text of fields 35 and 52
+    // is left behind unwiped.
+    QString hexData = ISO8583::hexEncode(data);
     pos::secureWipe(data); // fields 35 and 52
+    QString macInput;
+    macInput.reserve(4 + m_bitMap.size() + hexData.size());
+    macInput += QLatin1String("0200");
+    macInput += m_bitMap;
+    macInput += hexData;
+    pos::secureWipe(hexData);
 
     if (!m_swiper || macInput.size() / 2 > kMaxMacInputBytes) {
         // More than one reader command can carry: refused, never cut.
