@@ -110,7 +110,9 @@ void JNSwiperEncoder::encryptPin()
         return;
     }
     const quint64 run = m_run;
-    m_swiper->encryptPin(info->plainPin(), [this, run](JNSwiperResultPtr r) {
+    // The reader interface takes the PIN as a text: the copy is wiped once handed over.
+    QString pin = info->plainPin().copyToString();
+    m_swiper->encryptPin(pin, [this, run](JNSwiperResultPtr r) {
         if (run != m_run)
             return;
         auto info = record();
@@ -118,9 +120,10 @@ void JNSwiperEncoder::encryptPin()
             finishedWithResult(r && info ? r : JNSwiperResult::failResultWithCode(JNSwiperResultFail));
             return;
         }
-        info->setEncPin(r->value().toString());
+        info->setEncPin(pos::SecretText::fromString(r->value().toString()));
         encryptKeyData();
     });
+    pos::secureWipe(pin);
 }
 
 QList<std::shared_ptr<EncodePair>> JNSwiperEncoder::genEncodePairArray()

@@ -145,11 +145,12 @@ void JNSwiperProcess::encrypt()
 void JNSwiperProcess::calMac()
 {
     m_currentAction = ProcessActionCalMAC;
-    const QString text = m_swipeInfo ? m_swipeInfo->joinMac() : QString();
+    QString text = m_swipeInfo ? m_swipeInfo->joinMac() : QString();
     // The MAC input holds the PIN block and track data: only its size is logged.
     LogManager::log(QStringLiteral("plainMac:<%1 characters>").arg(text.size()));
     if (m_swiper)
         m_swiper->encryptMac(text, m_actionCallBack);
+    pos::secureWipe(text);
 }
 
 void JNSwiperProcess::genXML()
@@ -175,7 +176,7 @@ void JNSwiperProcess::dealResult(JNSwiperResultPtr result)
             break;
         case ProcessActionInputPIN:
             if (m_swipeInfo)
-                m_swipeInfo->setEncPin(result->value().toString());
+                m_swipeInfo->setEncPin(pos::SecretText::fromString(result->value().toString()));
             break;
         case ProcessActionCalMAC:
             if (m_swipeInfo)
@@ -340,6 +341,6 @@ void JNSwiperProcess::stop()
 void JNSwiperProcess::appDidInputPin(const QString& pin)
 {
     if (m_swipeInfo)
-        m_swipeInfo->setPlainPin(pin);
+        m_swipeInfo->setPlainPin(pos::SecretText::fromString(pin));
     actionComplete(ProcessActionInputPIN);
 }

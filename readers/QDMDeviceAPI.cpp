@@ -30,18 +30,6 @@ const QDMDeviceAPI::CommandRow kCommands[] = {
     {Command::ConfirmTransaction, 0xF0, 0xD4, 0x00, 0x00, 100},
 };
 
-// A result that carries a PIN block or track data: its last holder (the
-// delegate's call on the main thread, or this thread when none was made)
-// wipes the secret texts that no one else keeps.
-std::shared_ptr<const QVariantMap> secretResult(QVariantMap dict)
-{
-    return std::shared_ptr<const QVariantMap>(new QVariantMap(std::move(dict)), [](const QVariantMap* m) {
-        auto* owned = const_cast<QVariantMap*>(m);
-        QDMDeviceAPI::wipeSecretFields(*owned);
-        delete owned;
-    });
-}
-
 // A reply buffer of the link, wiped when it goes: it may hold PIN blocks and
 // track data.
 struct ReplyBuffer {
@@ -227,38 +215,41 @@ void QDMDeviceAPI::readCard(int amount, const QString& date, uint8_t tradeType, 
     readers::defaultQueue([shared = m_shared, amount, date, tradeType, deviceType] {
         if (amount < 0 && date.isNull())
             return;
-        QVariantMap dict;
+        // Shared by the queued call to the main thread; its secrets are wiped
+        // when the last holder lets go.
+        auto result = std::make_shared<CardReadResult>();
         const QByteArray cmd = readCardCommand(amount, date, tradeType);
         if (cmd.isEmpty()) {
             qCWarning(lcReaders) << "card read: date text shorter than 12 characters";
-            setFailure(dict, QDMDeviceAPI::noAnswerText().card);
+            setFailure(*result, QDMDeviceAPI::noAnswerText().card);
         } else {
             ReplyBuffer res(commandRow(Command::ReadCard).replyBuffer);
             const int n = send(cmd, res.data(), res.size());
-            dict = decodeCardRead(res.data(), n);
-            if (n >= 2 && dict.value(QStringLiteral("errorCode")) == QLatin1String("0000") && deviceType == 1) {
-                const QVariantMap pin = requestKeypadPin();
-                for (auto it = pin.begin(); it != pin.end(); ++it)
-                    dict.insert(it.key(), it.value());
+            *result = decodeCardRead(res.data(), n);
+            if (n >= 2 && result->errorCode == QLatin1String("0000") && deviceType == 1) {
+                PinBlockResult pin = requestKeypadPin();
+                result->errorCode = pin.errorCode;
+                if (!pin.errorDescription.isNull())
+                    result->errorDescription = pin.errorDescription;
+                result->pin = std::move(pin.pin);
             }
         }
-        const auto result = secretResult(std::move(dict));
         tellOnMain(shared, [result](QDMDeviceDelegate& d) { d.onUpdateTransactionResult(*result); });
     });
 }
 
-QVariantMap QDMDeviceAPI::requestPIN()
+PinBlockResult QDMDeviceAPI::requestPIN()
 {
     return requestKeypadPin();
 }
 
-QVariantMap QDMDeviceAPI::requestKeypadPin()
+PinBlockResult QDMDeviceAPI::requestKeypadPin()
 {
     ReplyBuffer res(commandRow(Command::RequestPin).replyBuffer);
     const int n = send(buildCommand(Command::RequestPin), res.data(), res.size());
-    const QVariantMap dict = decodePin(res.data(), n, false);
+    PinBlockResult result = decodePin(res.data(), n, false);
     queueConfirmTransaction();
-    return dict;
+    return result;
 }
 
 void QDMDeviceAPI::requestPIN(const QString& pin)
@@ -273,15 +264,14 @@ void QDMDeviceAPI::requestPIN(pos::SecureBuffer pinDigits)
     readers::defaultQueue([shared = m_shared, digits] {
         pos::SecureBuffer field = pinField(*digits);
         digits->clear();
-        QVariantMap dict;
+        auto result = std::make_shared<PinBlockResult>();
         if (field.empty()) {
-            setFailure(dict, QDMDeviceAPI::otherStatusText().phonePin);
+            setFailure(*result, QDMDeviceAPI::otherStatusText().phonePin);
         } else {
             ReplyBuffer res(commandRow(Command::RequestPinFromPhone).replyBuffer);
             const int n = sendSecret(Command::RequestPinFromPhone, field, res.data(), res.size());
-            dict = decodePin(res.data(), n, true);
+            *result = decodePin(res.data(), n, true);
         }
-        const auto result = secretResult(std::move(dict));
         tellOnMain(shared, [result](QDMDeviceDelegate& d) { d.onGetPinBlock(*result); });
         queueConfirmTransaction();
     });
@@ -291,13 +281,21 @@ void QDMDeviceAPI::getMacWithMKIndex(int index, const QByteArray& message)
 {
     if (index < 1 && message.isNull())
         return;
+    getMacWithMKIndex(index, pos::SecureBuffer::fromBytes(message));
+}
+
+void QDMDeviceAPI::getMacWithMKIndex(int, pos::SecureBuffer message)
+{
     if (message.size() > 251) {
         qCWarning(lcReaders) << "MAC input of" << message.size() << "bytes does not fit one command";
         return;
     }
-    readers::backgroundQueue([shared = m_shared, message] {
+    // A queued item must be copyable: the buffer travels behind a pointer.
+    auto input = std::make_shared<pos::SecureBuffer>(std::move(message));
+    readers::backgroundQueue([shared = m_shared, input] {
         ReplyBuffer res(commandRow(Command::Mac).replyBuffer);
-        const int n = send(buildCommand(Command::Mac, message), res.data(), res.size());
+        const int n = sendSecret(Command::Mac, *input, res.data(), res.size());
+        input->clear();
         if (!endsWithOk(res.data(), n))
             return;
         const QByteArray mac(reinterpret_cast<const char*>(res.data()), n - 2);

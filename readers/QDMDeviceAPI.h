@@ -6,6 +6,7 @@
 // opaque bytes and are never logged.
 #include "BleCentral.h"
 #include "DelegateSlot.h"
+#include "SecretText.h"
 #include "SecureBuffer.h"
 
 #include <QByteArray>
@@ -28,6 +29,33 @@ struct QDMStatusRow {
     QDMReplyText card, keypadPin, phonePin;
 };
 
+// A card read as the reader answered it (with the keypad's PIN block when the
+// read ran the PIN step). The secret values stay SecretTexts from the reply
+// buffer to their next holder and are wiped with the result. Texts are lower-
+// case hexadecimal as the reader sent them; a value the reader did not send is
+// null.
+struct CardReadResult {
+    QString errorCode;        // "0000" for a read, a failure code otherwise
+    QString errorDescription; // the failure's text; null for a read
+    QString cardType;         // "0" stripe, "1" chip
+    QString cardSeqNum;       // chip
+    QString validDate;        // YYMM
+    QString serviceCode;      // stripe
+    pos::SecretText cardNumber; // filler digits dropped
+    pos::SecretText encTrack2, encTrack3; // stripe
+    pos::SecretText encTrack2Ex;          // chip: the track 2 equivalent
+    pos::SecretText icData;               // chip: the chip's data
+    pos::SecretText encriptedPin;
+    pos::SecretText pin; // the keypad's PIN block
+};
+
+// The PIN block of a PIN step, or its failure.
+struct PinBlockResult {
+    QString errorCode;        // "0000" when the block came
+    QString errorDescription; // the failure's text; null otherwise
+    pos::SecretText pin;
+};
+
 class QDMDeviceDelegate {
 public:
     virtual ~QDMDeviceDelegate() = default;
@@ -37,11 +65,11 @@ public:
     virtual void onDisconnectedDevice(bool disconnected) { Q_UNUSED(disconnected); }
     virtual void onReceiveDeviceSN(const QString& sn) { Q_UNUSED(sn); }
     virtual void onReceiveCSN(const QString& csn) { Q_UNUSED(csn); }
-    virtual void onUpdateTransactionResult(const QVariantMap& result) { Q_UNUSED(result); }
+    virtual void onUpdateTransactionResult(const CardReadResult& result) { Q_UNUSED(result); }
     virtual void onUpdateWorkingKeyResult(bool dataKey, bool pinKey, bool macKey) { Q_UNUSED(dataKey); Q_UNUSED(pinKey); Q_UNUSED(macKey); }
     virtual void onReceiveTransferOnlineProcess(bool done) { Q_UNUSED(done); }
     virtual void onUPdateMac(const QByteArray& mac) { Q_UNUSED(mac); }
-    virtual void onGetPinBlock(const QVariantMap& result) { Q_UNUSED(result); }
+    virtual void onGetPinBlock(const PinBlockResult& result) { Q_UNUSED(result); }
 };
 
 class QDMDeviceAPI : public QObject {
@@ -73,7 +101,7 @@ public:
     static QString getVersion();
 
     void readCard(int amount, const QString& date, uint8_t tradeType, int deviceType);
-    QVariantMap requestPIN();
+    PinBlockResult requestPIN();
     // The PIN digits from the phone's pad (ASCII digits), wiped once the
     // command has gone; no copy of them is made outside secure buffers.
     void requestPIN(pos::SecureBuffer pinDigits);
@@ -82,6 +110,9 @@ public:
     void requestPIN(const QString& pin);
     // No message (a null array) with an index below 1 does nothing.
     void getMacWithMKIndex(int index, const QByteArray& message);
+    // The same from a secure buffer (a sale's MAC input holds the PIN block
+    // and track data), wiped once sent.
+    void getMacWithMKIndex(int index, pos::SecureBuffer message);
     // Each key 20 bytes (16 wrapped key bytes and 4 of check value); wiped
     // once loaded.
     void setWorkingKey(pos::SecureBuffer dataKey, pos::SecureBuffer pinKey, pos::SecureBuffer macKey);
@@ -104,8 +135,8 @@ public:
     // The decoding, as plain functions over the answer (status word included).
     // Card read without the PIN step; an answer of fewer than 2 bytes (n < 2)
     // is the link's failure.
-    static QVariantMap decodeCardRead(const uint8_t* answer, int n);
-    static QVariantMap decodePin(const uint8_t* answer, int n, bool fromPhone);
+    static CardReadResult decodeCardRead(const uint8_t* answer, int n);
+    static PinBlockResult decodePin(const uint8_t* answer, int n, bool fromPhone);
     // The PIN field of ISO 9564-1 format 0 from the PIN digits (1 to 14);
     // empty on bad input.
     static QByteArray pinField(const QString& pin);
@@ -115,13 +146,15 @@ public:
     static QString productNumber(const uint8_t* answer, int n);
     static QString serialNumber(const uint8_t* answer, int n);
     static const QDMStatusRow& noAnswerText();
-    // The failure entries of a result: "errorCode" and "errorDescription".
-    static void setFailure(QVariantMap& dict, const QDMReplyText& text);
+    // The failure of a result: its code and text.
+    template <class Result>
+    static void setFailure(Result& result, const QDMReplyText& text)
+    {
+        result.errorCode = QString::fromUtf8(text.code);
+        result.errorDescription = QString::fromUtf8(text.text);
+    }
     // The answer ends with the status word 90 00.
     static bool endsWithOk(const uint8_t* answer, int n);
-    // Wipes the PIN block and track texts of a result that no one else holds
-    // (a text shared with another holder is left to that holder).
-    static void wipeSecretFields(QVariantMap& dict);
     static const QDMStatusRow& otherStatusText();
 
 private:
@@ -131,7 +164,7 @@ private:
     static int send(const QByteArray& command, uint8_t* resBuf, int resBufSize);
     // A command carrying secret bytes, built and sent from a secure buffer.
     static int sendSecret(Command c, const pos::SecureBuffer& data, uint8_t* resBuf, int resBufSize);
-    static QVariantMap requestKeypadPin();
+    static PinBlockResult requestKeypadPin();
     static void queueConfirmTransaction();
 
     // What the commands' worker threads use of this object: they hold it, not

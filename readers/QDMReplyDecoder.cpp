@@ -1,7 +1,7 @@
 #include "QDMDeviceAPI.h"
 #include "serviceUtils.h"
 
-#include "SecureBuffer.h"
+#include "SecretText.h"
 
 // The decoding of the reader's answers: plain functions over bytes, kept apart
 // so that the fuzz targets build them with their instrumentation.
@@ -31,27 +31,29 @@ const QDMStatusRow& rowFor(const uint8_t* answer, int n)
     return kStatusTable[sizeof kStatusTable / sizeof kStatusTable[0] - 1];
 }
 
-// The key of each record tag, for a chip card and for a stripe.
+// Where each record tag goes, for a chip card and for a stripe.
+enum class Slot { CardSeqNum, CardNumber, IcData, EncTrack2, EncTrack2Ex, EncTrack3, ValidDate, ServiceCode, EncriptedPin };
 struct TagRow {
     uint8_t tag;
-    const char* chip;
-    const char* stripe;
+    Slot chip;
+    Slot stripe;
 };
 const TagRow kTags[] = {
-    {1, "cardSeqNum", "cardNumber"},
-    {2, "cardNumber", "encTrack2"},
-    {3, "icData", "encTrack3"},
-    {4, "encTrack2Ex", "validDate"},
-    {5, "validDate", "serviceCode"},
-    {6, "encriptedPin", "encriptedPin"},
+    {1, Slot::CardSeqNum, Slot::CardNumber},
+    {2, Slot::CardNumber, Slot::EncTrack2},
+    {3, Slot::IcData, Slot::EncTrack3},
+    {4, Slot::EncTrack2Ex, Slot::ValidDate},
+    {5, Slot::ValidDate, Slot::ServiceCode},
+    {6, Slot::EncriptedPin, Slot::EncriptedPin},
 };
 
-QString cardNumberRule(QString t)
+// The card number without the reader's filler digits.
+pos::SecretText cardNumberRule(pos::SecretText t)
 {
-    if (t.endsWith(QLatin1Char('f')))
-        t.remove(QLatin1Char('f'));
-    if (t.endsWith(QLatin1Char('F')))
-        t.remove(QLatin1Char('F'));
+    if (t.endsWith('f'))
+        t = t.without('f');
+    if (t.endsWith('F'))
+        t = t.without('F');
     return t;
 }
 
@@ -60,31 +62,30 @@ QString expiryRule(const QString& t)
     return t.size() >= 5 ? t.left(4) : t;
 }
 
-} // namespace
-
-void QDMDeviceAPI::setFailure(QVariantMap& dict, const QDMReplyText& o)
+// One record's value into its slot: secrets straight from the reply bytes
+// into secret texts, the rest as plain texts.
+void store(CardReadResult& r, Slot slot, const uint8_t* p, int len)
 {
-    dict.insert(QStringLiteral("errorCode"), QString::fromUtf8(o.code));
-    dict.insert(QStringLiteral("errorDescription"), QString::fromUtf8(o.text));
+    auto secret = [p, len] { return pos::SecretText::hexOf(p, std::size_t(len)); };
+    auto plain = [p, len] { return serviceUtils::bytesToHexString(p, len); };
+    switch (slot) {
+    case Slot::CardSeqNum: r.cardSeqNum = plain(); break;
+    case Slot::CardNumber: r.cardNumber = cardNumberRule(secret()); break;
+    case Slot::IcData: r.icData = secret(); break;
+    case Slot::EncTrack2: r.encTrack2 = secret(); break;
+    case Slot::EncTrack2Ex: r.encTrack2Ex = secret(); break;
+    case Slot::EncTrack3: r.encTrack3 = secret(); break;
+    case Slot::ValidDate: r.validDate = expiryRule(plain()); break;
+    case Slot::ServiceCode: r.serviceCode = plain(); break;
+    case Slot::EncriptedPin: r.encriptedPin = secret(); break;
+    }
 }
+
+} // namespace
 
 bool QDMDeviceAPI::endsWithOk(const uint8_t* answer, int n)
 {
     return answer && n >= 2 && answer[n - 2] == 0x90 && answer[n - 1] == 0x00;
-}
-
-void QDMDeviceAPI::wipeSecretFields(QVariantMap& dict)
-{
-    static const char* const secret[] = {"pin", "encriptedPin", "encTrack2", "encTrack3", "encTrack2Ex", "icData"};
-    for (const char* key : secret) {
-        auto it = dict.find(QLatin1String(key));
-        if (it == dict.end() || it->typeId() != QMetaType::QString)
-            continue;
-        auto* text = static_cast<QString*>(it->data());
-        // A text someone else still holds is theirs to wipe.
-        if (text->isDetached())
-            pos::secureWipe(*text);
-    }
 }
 
 const QDMStatusRow& QDMDeviceAPI::noAnswerText() { return kStatusTable[0]; }
@@ -92,25 +93,25 @@ const QDMStatusRow& QDMDeviceAPI::otherStatusText() { return kStatusTable[sizeof
 
 // ---- Decoding ---------------------------------------------------------------------
 
-QVariantMap QDMDeviceAPI::decodeCardRead(const uint8_t* answer, int n)
+CardReadResult QDMDeviceAPI::decodeCardRead(const uint8_t* answer, int n)
 {
-    QVariantMap dict;
+    CardReadResult r;
     if (!answer || n < 2) {
-        setFailure(dict, kStatusTable[0].card);
-        return dict;
+        setFailure(r, kStatusTable[0].card);
+        return r;
     }
     if (!endsWithOk(answer, n)) {
-        setFailure(dict, rowFor(answer, n).card);
-        return dict;
+        setFailure(r, rowFor(answer, n).card);
+        return r;
     }
     const uint8_t type = answer[0];
     if (type != 0 && type != 1) {
         // A card of no known type is a failed read, not an empty success.
-        setFailure(dict, kStatusTable[0].card);
-        return dict;
+        setFailure(r, kStatusTable[0].card);
+        return r;
     }
     const bool chip = type == 1;
-    dict.insert(QStringLiteral("cardType"), chip ? QStringLiteral("1") : QStringLiteral("0"));
+    r.cardType = chip ? QStringLiteral("1") : QStringLiteral("0");
     int off = 1;
     while (off < n) {
         const uint8_t tag = answer[off];
@@ -124,30 +125,24 @@ QVariantMap QDMDeviceAPI::decodeCardRead(const uint8_t* answer, int n)
         if (off + 2 + len > n)
             break; // a record that runs past the answer is not read
         const TagRow& row = kTags[tag - 1];
-        const QString key = QString::fromLatin1(chip ? row.chip : row.stripe);
-        QString value = serviceUtils::bytesToHexString(answer + off + 2, len);
-        if (key == QLatin1String("cardNumber"))
-            value = cardNumberRule(value);
-        else if (key == QLatin1String("validDate"))
-            value = expiryRule(value);
-        dict.insert(key, value);
+        store(r, chip ? row.chip : row.stripe, answer + off + 2, len);
         off += 2 + len;
     }
-    dict.insert(QStringLiteral("errorCode"), QStringLiteral("0000"));
-    return dict;
+    r.errorCode = QStringLiteral("0000");
+    return r;
 }
 
-QVariantMap QDMDeviceAPI::decodePin(const uint8_t* answer, int n, bool fromPhone)
+PinBlockResult QDMDeviceAPI::decodePin(const uint8_t* answer, int n, bool fromPhone)
 {
-    QVariantMap dict;
+    PinBlockResult r;
     if (answer && endsWithOk(answer, n)) {
-        dict.insert(QStringLiteral("errorCode"), QStringLiteral("0000"));
-        dict.insert(QStringLiteral("pin"), serviceUtils::bytesToHexString(answer, n - 2));
-        return dict;
+        r.errorCode = QStringLiteral("0000");
+        r.pin = pos::SecretText::hexOf(answer, std::size_t(n - 2));
+        return r;
     }
     const QDMStatusRow& row = rowFor(answer, answer ? n : 0);
-    setFailure(dict, fromPhone ? row.phonePin : row.keypadPin);
-    return dict;
+    setFailure(r, fromPhone ? row.phonePin : row.keypadPin);
+    return r;
 }
 
 QString QDMDeviceAPI::productNumber(const uint8_t* answer, int n)

@@ -27,10 +27,6 @@ const QString kAutomatic = QStringLiteral("automaticConnect");
 const QString kHome = QStringLiteral("home");
 const QString kSavedReaderKey = QStringLiteral("Bluetooth");
 
-QString text(const QVariantMap& d, const char* key)
-{
-    return d.value(QString::fromLatin1(key)).toString();
-}
 } // namespace
 
 QDMSwiper* QDMSwiper::sharedInstance()
@@ -475,12 +471,13 @@ void QDMSwiper::swipe(const QString& amount, JNSwiperCompletion complete)
     }, std::move(complete));
 }
 
-void QDMSwiper::onUpdateTransactionResult(const QVariantMap& d)
+void QDMSwiper::onUpdateTransactionResult(const CardReadResult& d)
 {
-    const QString cardNumber = text(d, "cardNumber");
+    // The screens and the card-BIN lookup take the card number as a text.
+    const QString cardNumber = d.cardNumber.copyToString();
     SwipDataCache::sharedSwipData()->setStrCurCardNo(cardNumber);
-    if (intValue(text(d, "errorCode")) != 0) {
-        finish(OpKind::CardRead, JNSwiperResult::failResultWithMsg(text(d, "errorDescription")));
+    if (intValue(d.errorCode) != 0) {
+        finish(OpKind::CardRead, JNSwiperResult::failResultWithMsg(d.errorDescription));
         return;
     }
     quint64 op = 0;
@@ -491,16 +488,16 @@ void QDMSwiper::onUpdateTransactionResult(const QVariantMap& d)
         op = m_op;
     }
     auto info = std::make_shared<SwipeInfo>();
-    info->setPlainAccount(cardNumber);
-    info->setEncTrack2(text(d, "encTrack2"));
-    info->setServiceCode(text(d, "serviceCode"));
-    info->setPlainExpireDate(text(d, "validDate"));
-    info->setDcData(text(d, "icData"));
+    info->setPlainAccount(d.cardNumber.clone());
+    info->setEncTrack2(d.encTrack2.clone());
+    info->setServiceCode(d.serviceCode);
+    info->setPlainExpireDate(d.validDate);
+    info->setDcData(d.icData.clone());
     info->setPlainAmount(amount());
     if (!info->dcData().isEmpty()) {
         info->setIcMode(true);
-        info->setIcNumber(QString::asprintf("%03d", intValue(text(d, "cardSeqNum"))));
-        info->setEncTrack2(text(d, "encTrack2Ex"));
+        info->setIcNumber(QString::asprintf("%03d", intValue(d.cardSeqNum)));
+        info->setEncTrack2(d.encTrack2Ex.clone());
     }
     m_swipeInfo = info;
     qCInfo(lcReaders) << "card read" << pos::maskPan(cardNumber) << (info->isICMode() ? "chip" : "stripe");
@@ -517,12 +514,13 @@ void QDMSwiper::onUpdateTransactionResult(const QVariantMap& d)
             });
         return;
     }
-    const QString pinBlock = text(d, "pin");
+    // A handler must be copyable: the PIN block travels behind a pointer.
+    auto pinBlock = std::make_shared<pos::SecretText>(d.pin.clone());
     QPointer<QDMSwiper> self(this);
     ReaderDriverHooks::shared().callQueryCardInfo(cardNumber, [self, info, pinBlock, op] {
         if (!self)
             return;
-        info->setEncPin(pinBlock);
+        info->setEncPin(std::move(*pinBlock));
         self->operationFinishedWithResult(JNSwiperResult::successResult(QVariant::fromValue(info)), op);
     });
 }
@@ -542,7 +540,7 @@ void QDMSwiper::pinEntered(quint64 op, std::shared_ptr<bool> handedOver, QString
     }
     if (pin == QStringLiteral("无密码")) {
         if (m_swipeInfo)
-            m_swipeInfo->setEncPin(QStringLiteral(""));
+            m_swipeInfo->setEncPin(pos::SecretText::empty());
         operationFinishedWithResult(JNSwiperResult::successResult(QVariant::fromValue(m_swipeInfo)), op);
         return;
     }
@@ -550,27 +548,30 @@ void QDMSwiper::pinEntered(quint64 op, std::shared_ptr<bool> handedOver, QString
     pos::secureWipe(pin);
 }
 
-void QDMSwiper::onGetPinBlock(const QVariantMap& r)
+void QDMSwiper::onGetPinBlock(const PinBlockResult& r)
 {
-    if (intValue(text(r, "errorCode")) != 0) {
-        finish(OpKind::CardRead, JNSwiperResult::failResultWithMsg(text(r, "errorDescription")));
+    if (intValue(r.errorCode) != 0) {
+        finish(OpKind::CardRead, JNSwiperResult::failResultWithMsg(r.errorDescription));
         return;
     }
     if (m_swipeInfo)
-        m_swipeInfo->setEncPin(text(r, "pin"));
+        m_swipeInfo->setEncPin(r.pin.clone());
     finish(OpKind::CardRead, JNSwiperResult::successResult(QVariant::fromValue(m_swipeInfo)));
 }
 
 void QDMSwiper::encryptMac(const QString& macInput, JNSwiperCompletion complete)
 {
-    doOperation([this, macInput]() -> JNSwiperResultPtr {
+    // The MAC input carries the PIN block and track data: decoded straight
+    // into a secure buffer that the command set wipes once sent. The caller's
+    // text is the caller's to wipe.
+    auto bytes = std::make_shared<pos::SecureBuffer>(pos::hex::decodeSecret(macInput, pos::hex::OddLength::PadFront));
+    doOperation([this, bytes]() -> JNSwiperResultPtr {
         beginOperation(OpKind::Mac);
-        const QByteArray bytes = JNSwiperUtil::hexDecode(macInput);
         // A text that is no hexadecimal, or longer than one MAC command holds,
         // is refused here rather than left to the time-out.
-        if (bytes.isEmpty() || bytes.size() > kMaxMacBytes)
-            return JNSwiperResult::failResultWithMsg(QStringLiteral("MAC input of %1 bytes").arg(bytes.size()));
-        m_service->getMacWithMKIndex(0, bytes);
+        if (bytes->empty() || bytes->size() > std::size_t(kMaxMacBytes))
+            return JNSwiperResult::failResultWithMsg(QStringLiteral("MAC input of %1 bytes").arg(bytes->size()));
+        m_service->getMacWithMKIndex(0, std::move(*bytes));
         return nullptr;
     }, std::move(complete));
 }

@@ -75,11 +75,11 @@ public:
     void onDisconnectedDevice(bool disconnected) override;
     void onReceiveDeviceSN(const QString& sn) override;
     void onReceiveCSN(const QString& csn) override { Q_UNUSED(csn); }
-    void onUpdateTransactionResult(const QVariantMap& result) override;
+    void onUpdateTransactionResult(const CardReadResult& result) override;
     void onUpdateWorkingKeyResult(bool dataKey, bool pinKey, bool macKey) override;
     void onReceiveTransferOnlineProcess(bool done) override;
     void onUPdateMac(const QByteArray& mac) override;
-    void onGetPinBlock(const QVariantMap& result) override;
+    void onGetPinBlock(const PinBlockResult& result) override;
 
     // ---- State ----
     QDMDeviceAPI* service() const { return m_service.get(); }

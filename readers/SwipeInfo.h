@@ -6,8 +6,20 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <SecretText.h>
 #include <TextProperty.h>
 #include <memory>
+
+// A secret field: the card number, PIN, PIN block, track and chip data and
+// the dynamic key live in secret texts, handed over by move and wiped with
+// the record. Reading one gives the holder's text, never a copy.
+#define POS_SECRET_PROPERTY(name, setter)                                                                        \
+public:                                                                                                          \
+    const pos::SecretText& name() const { return m_##name; }                                                     \
+    void setter(pos::SecretText v) { m_##name = std::move(v); }                                                  \
+                                                                                                                 \
+private:                                                                                                         \
+    pos::SecretText m_##name;
 
 // One card read. Shared by the reader driver, the step machine and the sale
 // driver (SwipeInfoPtr): the sale driver's `mac` is seen by every holder.
@@ -15,17 +27,17 @@ class SwipeInfo {
     POS_TEXT_PROPERTY(time, setTime)
     POS_TEXT_PROPERTY(csn, setCsn)
     POS_TEXT_PROPERTY(cardType, setCardType)
-    POS_TEXT_PROPERTY(dynamicKey, setDynamicKey)
-    POS_TEXT_PROPERTY(dcData, setDcData)
+    POS_SECRET_PROPERTY(dynamicKey, setDynamicKey)
+    POS_SECRET_PROPERTY(dcData, setDcData)
     POS_TEXT_PROPERTY(icNumber, setIcNumber)
-    POS_TEXT_PROPERTY(encTrack2, setEncTrack2)
-    POS_TEXT_PROPERTY(encAccount, setEncAccount)
-    POS_TEXT_PROPERTY(encPin, setEncPin)
-    POS_TEXT_PROPERTY(plainAccount, setPlainAccount)
+    POS_SECRET_PROPERTY(encTrack2, setEncTrack2)
+    POS_SECRET_PROPERTY(encAccount, setEncAccount)
+    POS_SECRET_PROPERTY(encPin, setEncPin)
+    POS_SECRET_PROPERTY(plainAccount, setPlainAccount)
     POS_TEXT_PROPERTY(serviceCode, setServiceCode)
-    POS_TEXT_PROPERTY(plainTrack2, setPlainTrack2)
+    POS_SECRET_PROPERTY(plainTrack2, setPlainTrack2)
     POS_TEXT_PROPERTY(plainExpireDate, setPlainExpireDate)
-    POS_TEXT_PROPERTY(plainPin, setPlainPin)
+    POS_SECRET_PROPERTY(plainPin, setPlainPin)
     POS_TEXT_PROPERTY(plainMerchantID, setPlainMerchantID)
     POS_TEXT_PROPERTY(plainTerminalID, setPlainTerminalID)
     POS_TEXT_PROPERTY(plainOrderID, setPlainOrderID)
@@ -59,15 +71,20 @@ public:
     void setIcMode(bool v) { m_icMode = v; }
 
     // The non-empty values of time, the encrypted twins, csn, icNumber and
-    // dcData joined by single blanks (the clear text a MAC step covers).
+    // dcData joined by single blanks (the clear text a MAC step covers). It
+    // carries track data: the caller wipes it once it has served.
     QString joinMac() const;
     // Appends one blank and the value when the value is not empty.
     static void appendMacValue(const QString& value, QString& target);
 
     // Access by field name, so that the plain/encrypted twins can be found by
     // their names ("plainAccount" <-> "encAccount"). Unknown names read as a
-    // null text and are not written (setValue answers false).
+    // null text and are not written (setValue answers false). A secret field
+    // reads as a copy its caller wipes (secretForKey reads it in place).
     QString valueForKey(const QString& name) const;
+    // The secret field of that name; null for any other name.
+    const pos::SecretText* secretForKey(const QString& name) const;
+    static bool isSecretField(const QString& name);
     bool setValueForKey(const QString& name, const QString& value);
     static QStringList textFieldNames();
     // The twin of a field whose name begins with "plain"; null otherwise.

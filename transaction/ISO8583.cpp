@@ -1,6 +1,7 @@
 #include "ISO8583.h"
 
 #include <Hex.h>
+#include <SecretText.h>
 
 #include <algorithm>
 #include <array>
@@ -88,36 +89,65 @@ FieldVal::~FieldVal()
     }
 }
 
-std::optional<FieldVal> FieldVal::createWithIndex(int index, const QString& value)
-{
-    if (value.isEmpty() || index < 1 || index > 64)
-        return std::nullopt;
-    const FieldDef& d = kFields[std::size_t(index)];
-    const qsizetype n = value.size();
-    const QChar* s = value.constData();
+namespace {
 
-    qsizetype units = 0, bodyBytes = 0;
+inline char16_t code(QChar c) { return c.unicode(); }
+inline char16_t code(char c) { return char16_t(static_cast<unsigned char>(c)); }
+
+// Hexadecimal digits packed two to a byte, an odd count padded with a 0
+// digit before or after; false on a character that is no digit.
+template <class Ch>
+bool packHex(const Ch* s, qsizetype n, bool padFront, unsigned char* out)
+{
+    const bool odd = n & 1;
+    for (qsizetype b = 0; b < (n + 1) / 2; ++b) {
+        int hi, lo;
+        if (odd && padFront) {
+            hi = b == 0 ? 0 : nibble(code(s[2 * b - 1]));
+            lo = nibble(code(s[2 * b]));
+        } else {
+            hi = nibble(code(s[2 * b]));
+            lo = 2 * b + 1 < n ? nibble(code(s[2 * b + 1])) : 0;
+        }
+        if (hi < 0 || lo < 0)
+            return false;
+        out[b] = static_cast<unsigned char>((hi << 4) | lo);
+    }
+    return true;
+}
+
+// The size of a field's bytes (prefix included) for n characters and its
+// length count; -1 when the length does not fit its prefix.
+qsizetype packedSize(const FieldDef& d, qsizetype n, qsizetype* units)
+{
+    qsizetype bodyBytes = 0;
     switch (d.type) {
     case FieldDef::Numeric:
     case FieldDef::NumericRight:
-        units = n;
+        *units = n;
         bodyBytes = (n + 1) / 2;
         break;
     case FieldDef::Ascii:
-        units = bodyBytes = n;
+        *units = bodyBytes = n;
         break;
     case FieldDef::Binary:
-        units = bodyBytes = (n + 1) / 2;
+        *units = bodyBytes = (n + 1) / 2;
         break;
     default:
-        return std::nullopt;
+        return -1;
     }
     const int prefix = d.prefixBytes();
-    if (prefix && units > (prefix == 1 ? 99 : 9999))
-        return std::nullopt;
+    if (prefix && *units > (prefix == 1 ? 99 : 9999))
+        return -1;
+    return prefix + bodyBytes;
+}
 
-    QByteArray data(prefix + bodyBytes, Qt::Uninitialized);
-    auto* out = reinterpret_cast<unsigned char*>(data.data());
+// Writes a field's bytes by its table row into `out` (packedSize bytes);
+// false on a character its type cannot encode.
+template <class Ch>
+bool packField(const FieldDef& d, const Ch* s, qsizetype n, qsizetype units, unsigned char* out)
+{
+    const int prefix = d.prefixBytes();
     if (prefix == 1) {
         out[0] = static_cast<unsigned char>(((units / 10) << 4) | (units % 10));
     } else if (prefix == 2) {
@@ -128,27 +158,72 @@ std::optional<FieldVal> FieldVal::createWithIndex(int index, const QString& valu
     switch (d.type) {
     case FieldDef::Numeric:
     case FieldDef::Binary:
-        if (!packDigits(s, n, false, body))
-            return std::nullopt;
-        break;
+        return packHex(s, n, false, body);
     case FieldDef::NumericRight:
-        if (!packDigits(s, n, true, body))
-            return std::nullopt;
-        break;
+        return packHex(s, n, true, body);
     case FieldDef::Ascii:
         for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = s[i].unicode();
+            const char16_t c = code(s[i]);
             if (c > 0x7F)
-                return std::nullopt;
+                return false;
             body[i] = static_cast<unsigned char>(c);
         }
-        break;
+        return true;
     }
+    return false;
+}
 
+} // namespace
+
+// The value and bytes of a field packed from a secret text.
+struct FieldVal::Secret {
+    pos::SecretText value;
+    pos::SecureBuffer data;
+};
+
+QByteArrayView FieldVal::bytes() const
+{
+    if (m_secret)
+        return QByteArrayView(reinterpret_cast<const char*>(m_secret->data.data()), qsizetype(m_secret->data.size()));
+    return QByteArrayView(m_data);
+}
+
+std::optional<FieldVal> FieldVal::createWithIndex(int index, const QString& value)
+{
+    if (value.isEmpty() || index < 1 || index > 64)
+        return std::nullopt;
+    const FieldDef& d = kFields[std::size_t(index)];
+    qsizetype units = 0;
+    const qsizetype size = packedSize(d, value.size(), &units);
+    if (size < 0)
+        return std::nullopt;
+    QByteArray data(size, Qt::Uninitialized);
+    if (!packField(d, value.constData(), value.size(), units, reinterpret_cast<unsigned char*>(data.data())))
+        return std::nullopt;
     FieldVal f;
     f.m_def = &d;
     f.m_value = value;
     f.m_data = std::move(data);
+    return f;
+}
+
+std::optional<FieldVal> FieldVal::createWithIndex(int index, const pos::SecretText& value)
+{
+    if (value.isEmpty() || index < 1 || index > 64)
+        return std::nullopt;
+    const FieldDef& d = kFields[std::size_t(index)];
+    qsizetype units = 0;
+    const qsizetype size = packedSize(d, value.size(), &units);
+    if (size < 0)
+        return std::nullopt;
+    auto secret = std::make_shared<Secret>();
+    secret->data = pos::SecureBuffer(std::size_t(size));
+    if (!packField(d, value.constData(), value.size(), units, secret->data.data()))
+        return std::nullopt; // the half-packed buffer is wiped with `secret`
+    secret->value = value.clone();
+    FieldVal f;
+    f.m_def = &d;
+    f.m_secret = std::move(secret);
     return f;
 }
 
@@ -326,7 +401,7 @@ QByteArray ISO8583::dataWithFields(const FieldList& fields)
         if (byIndex[std::size_t(i)])
             duplicates = true;
         byIndex[std::size_t(i)] = &f;
-        total += f.data().size();
+        total += f.bytes().size();
     }
     QByteArray out;
     if (duplicates) {
@@ -337,13 +412,13 @@ QByteArray ISO8583::dataWithFields(const FieldList& fields)
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const FieldVal* a, const FieldVal* b) { return a->index() < b->index(); });
         for (const auto* f : sorted)
-            out += f->data();
+            out.append(f->bytes());
         return out;
     }
     out.reserve(total);
     for (const auto* f : byIndex)
         if (f)
-            out += f->data();
+            out.append(f->bytes());
     return out;
 }
 

@@ -12,11 +12,17 @@
 // An answer reaches the drivers without its two length bytes: TPDU at 0,
 // message type at 5, bitmap at 7-14, fields from 15.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace pos {
+class SecretText;
+}
 
 struct FieldDef {
     std::int32_t index;   // field number 0-64
@@ -51,6 +57,11 @@ public:
     // character outside ASCII, a non-hexadecimal digit) or a length its
     // prefix cannot hold.
     static std::optional<FieldVal> createWithIndex(int index, const QString& value);
+    // The same for card data, track data or a PIN block held in a secret
+    // text: packed straight from its characters into a wiped buffer, never
+    // into a QString. Such a field has no value() or data() text; its bytes()
+    // are shared by its copies and wiped when the last copy goes.
+    static std::optional<FieldVal> createWithIndex(int index, const pos::SecretText& value);
     // Reads one field from the front of `data` (which may run on past it).
     // Nothing when the bytes are empty or end inside the prefix or the field;
     // `error` then names the field and the offset (offset = `baseOffset` +
@@ -67,11 +78,16 @@ public:
     void setValue(const QString& value) { m_value = value; }
     const QByteArray& data() const { return m_data; }
     void setData(const QByteArray& data) { m_data = data; }
+    // The field's bytes in the message (prefix included), wherever they are held.
+    QByteArrayView bytes() const;
+    bool isSecret() const { return bool(m_secret); }
 
 private:
+    struct Secret;
     const FieldDef* m_def = nullptr;
     QString m_value;
     QByteArray m_data;
+    std::shared_ptr<const Secret> m_secret;
 };
 
 using FieldList = std::vector<FieldVal>;

@@ -61,6 +61,14 @@ void addField(FieldList& list, int index, const QString& value)
         list.push_back(std::move(*f));
 }
 
+// Card data, track data and the PIN block go from the record into the field's
+// wiped buffer without a text copy.
+void addField(FieldList& list, int index, const pos::SecretText& value)
+{
+    if (auto f = FieldVal::createWithIndex(index, value))
+        list.push_back(std::move(*f));
+}
+
 const FieldVal* fieldFromList(const FieldList& list, int index)
 {
     for (const auto& f : list)
@@ -154,15 +162,16 @@ bool PurchaseProcess::processWillBeginEncrypt(const SwipeInfoPtr& info)
         // A PIN typed in clear is encrypted by the reader before anything else.
         QPointer<PurchaseProcess> self(this);
         const SwipeInfoPtr record = info;
-        m_swiper->encryptPin(info->plainPin(), [self, record](JNSwiperResultPtr r) {
+        // The reader interface takes the PIN as a text: the copy is wiped once handed over.
+        QString clear = info->plainPin().copyToString();
+        m_swiper->encryptPin(clear, [self, record](JNSwiperResultPtr r) {
             if (!self || !r || !r->isSuccess())
                 return;
-            record->setEncPin(r->value().toString());
-            QString clear = record->plainPin();
-            record->setPlainPin(QString());
-            pos::secureWipe(clear);
+            record->setEncPin(pos::SecretText::fromString(r->value().toString()));
+            record->setPlainPin(pos::SecretText());
             self->getLocation();
         });
+        pos::secureWipe(clear);
         return false;
     }
     getLocation();
@@ -296,8 +305,16 @@ void PurchaseProcess::genData()
     addField(m_fields, 64, QStringLiteral("00000000"));
     m_bitMap = ISO8583::bitMapFromFields(m_fields);
     m_fields.pop_back();
-    QString macInput = QStringLiteral("0200") + m_bitMap + ISO8583::hexEncode(data);
+    // Sized once and filled in place: no intermediate text of fields 35 and 52
+    // is left behind unwiped.
+    QString hexData = ISO8583::hexEncode(data);
     pos::secureWipe(data); // fields 35 and 52
+    QString macInput;
+    macInput.reserve(4 + m_bitMap.size() + hexData.size());
+    macInput += QLatin1String("0200");
+    macInput += m_bitMap;
+    macInput += hexData;
+    pos::secureWipe(hexData);
 
     if (!m_swiper || macInput.size() / 2 > kMaxMacInputBytes) {
         // More than one reader command can carry: refused, never cut.

@@ -6,6 +6,8 @@
 #include "TransactionUi.h"
 
 #include <JNSwiperUtil.h>
+#include <SecureBuffer.h>
+#include <SwipeInfo.h>
 #include <Settings.h>
 
 #include <algorithm>
@@ -47,6 +49,15 @@ QString codeText(const QString& code)
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// The card number as the result screens show it: masked, the clear copy wiped.
+QString maskedCard(const SwipeInfo* info)
+{
+    QString clear = info ? info->plainAccount().copyToString() : QString();
+    const QString masked = PurchaseProcess::maskCardNumber(clear);
+    pos::secureWipe(clear);
+    return masked;
+}
+
 } // namespace
 
 QString PurchaseProcess::maskCardNumber(const QString& pan)
@@ -77,13 +88,13 @@ ResultRows PurchaseProcess::createResultList(const FieldList& fields)
 {
     if (m_strAddress.isEmpty())
         m_strAddress = QString(QLatin1String(""));
-    const QString card = m_swipeInfo ? m_swipeInfo->plainAccount() : QString();
+    const QString card = maskedCard(m_swipeInfo.get());
     auto& ui = SaleUi::shared();
     ResultRows rows;
     rows << QStringList{QStringLiteral("商户名称"), ui.merchantName ? ui.merchantName() : QString()};
     rows << QStringList{QStringLiteral("商户编号"), TransactionUi::shared().merchantId()};
     rows << QStringList{QStringLiteral("终端编号"), TransactionUi::shared().readerCsn()};
-    rows << QStringList{QStringLiteral("卡号"), maskCardNumber(card)};
+    rows << QStringList{QStringLiteral("卡号"), card};
     rows << QStringList{QStringLiteral("发卡行"), issuerName()};
     rows << QStringList{QStringLiteral("交易类别"), QStringLiteral("消费/SALE")};
     if (has(fields, 37))
@@ -105,14 +116,14 @@ ResultRows PurchaseProcess::createResultListForFailedByList(const FieldList& fie
                                                             const QString& reasonDescr) const
 {
     LYTConfig* config = LYTConfig::getInstance();
-    const QString card = m_swipeInfo ? m_swipeInfo->plainAccount() : QString();
+    const QString card = maskedCard(m_swipeInfo.get());
     auto& ui = SaleUi::shared();
     ResultRows rows;
     rows << QStringList{QStringLiteral("商户名称"), ui.merchantName ? ui.merchantName() : QString()};
     rows << QStringList{QStringLiteral("商户编号"), config ? config->merchantID() : QString()};
     rows << QStringList{QStringLiteral("终端编号"), config ? config->terminalID() : QString()};
     rows << QStringList{QStringLiteral("商户手机号"), pos::Settings::shared().string(QStringLiteral("mobile"))};
-    rows << QStringList{QStringLiteral("卡号"), maskCardNumber(card)};
+    rows << QStringList{QStringLiteral("卡号"), card};
     rows << QStringList{QStringLiteral("发卡行"), issuerName()};
     rows << QStringList{QStringLiteral("交易金额"), JNSwiperUtil::formatMoney(m_amount, true)};
     if (fields.empty()) {

@@ -373,17 +373,17 @@ void TstQdmSwiper::card_reads()
     QVERIFY2(o.result->isSuccess(), qPrintable(QStringLiteral("%1 %2").arg(o.result->code()).arg(o.result->message())));
     const auto info = o.result->value().value<SwipeInfoPtr>();
     QVERIFY(info);
-    QCOMPARE(info->plainAccount(), kPan);
+    QCOMPARE(info->plainAccount().copyToString(), kPan);
     QCOMPARE(info->plainExpireDate(), QStringLiteral("2712"));
     QCOMPARE(info->plainAmount(), amount);
     QCOMPARE(info->isICMode(), chip);
     // Track 2 encrypted under the documented data key.
     const QString track2 = sim::crypto::decryptTrack2(QByteArray::fromHex(sim::AcquirerKeys::kTestDataKey),
-                                                      QByteArray::fromHex(info->encTrack2().toLatin1()));
+                                                      QByteArray::fromHex(info->encTrack2().bytes().toByteArray()));
     QCOMPARE(track2, QStringLiteral("6222021234567890123=27122010000012345"));
     if (chip) {
         QCOMPARE(info->icNumber(), QStringLiteral("001"));
-        QCOMPARE(info->dcData().toUpper(), QStringLiteral("9F2608A1B2C3D4E5F60718"));
+        QCOMPARE(info->dcData().copyToString().toUpper(), QStringLiteral("9F2608A1B2C3D4E5F60718"));
         QVERIFY(info->serviceCode().isNull());
     } else {
         QVERIFY(info->dcData().isNull());
@@ -392,7 +392,7 @@ void TstQdmSwiper::card_reads()
     }
     // The PIN typed on the keypad, as a format 0 block under the PIN key.
     const sim::Secret pin = sim::crypto::decryptPinBlock(QByteArray::fromHex(sim::AcquirerKeys::kTestPinKey),
-                                                         QByteArray::fromHex(info->encPin().toLatin1()), kPan);
+                                                         QByteArray::fromHex(info->encPin().bytes().toByteArray()), kPan);
     QCOMPARE(pin.bytes(), QByteArray("123456"));
     QCOMPARE(SwipDataCache::sharedSwipData()->strCurCardNo(), kPan);
     // The card read command: amount in BCD, then the date, the trade type (0 sale, 49 balance).
@@ -425,7 +425,7 @@ void TstQdmSwiper::phone_pin_reaches_the_reader_once()
     QCOMPARE(m_pinPad.shown, QStringList{QStringLiteral("输入支付密码|000000001000|%1").arg(kPan)});
     const auto info = o.result->value().value<SwipeInfoPtr>();
     const sim::Secret pin = sim::crypto::decryptPinBlock(QByteArray::fromHex(sim::AcquirerKeys::kTestPinKey),
-                                                         QByteArray::fromHex(info->encPin().toLatin1()), kPan);
+                                                         QByteArray::fromHex(info->encPin().bytes().toByteArray()), kPan);
     QCOMPARE(pin.bytes(), QByteArray("123456"));
     int pinCommands = 0;
     for (const QString& c : m_world->readerCommands())
@@ -473,7 +473,7 @@ void TstQdmSwiper::failed_read_offers_the_reswipe()
     QTest::qWait(int(pos::Clock::instance().toRealMs(2.5))); // the reader's quiet period after the failed read
     process.reswipe();
     QTRY_VERIFY_WITH_TIMEOUT(driver.got, 15000);
-    QCOMPARE(driver.got->plainAccount(), kPan);
+    QCOMPARE(driver.got->plainAccount().copyToString(), kPan);
     QCOMPARE(driver.got->csn(), ReaderWorld::kSerial);
     QVERIFY(!driver.got->time().isEmpty());
     // A PIN block is there: the PIN step counts as done and the driver stops

@@ -5,6 +5,7 @@
 #include "JNSwiperUtil.h"
 #include "LogManager.h"
 #include "QDMDeviceAPI.h"
+#include "ReaderResultView.h"
 #include "SimCrypto.h"
 #include "serviceUtils.h"
 
@@ -20,7 +21,7 @@ namespace {
 QVariantMap decode(const char* hex)
 {
     const QByteArray b = QByteArray::fromHex(hex);
-    return QDMDeviceAPI::decodeCardRead(reinterpret_cast<const uint8_t*>(b.constData()), int(b.size()));
+    return asMap(QDMDeviceAPI::decodeCardRead(reinterpret_cast<const uint8_t*>(b.constData()), int(b.size())));
 }
 } // namespace
 
@@ -79,17 +80,24 @@ private slots:
         QVERIFY(pos::hex::decodeSecret(u"0G", pos::hex::OddLength::Refuse).empty());
     }
 
-    void secret_fields_are_wiped_unless_held_elsewhere()
+    // The secret values of a read come straight out of the reply as secret
+    // texts: each holds the only copy, and dropping it zeroes its storage.
+    void decoded_secrets_are_wiped_in_place()
     {
-        QVariantMap dict{{QStringLiteral("pin"), QString::fromLatin1("19cefba4b5dae8fe")},
-                         {QStringLiteral("encTrack2"), QString::fromLatin1("4230ef1cb2684955")},
-                         {QStringLiteral("cardNumber"), QString::fromLatin1("6222021234567890123")}};
-        const QString kept = dict.value(QStringLiteral("encTrack2")).toString(); // the sale's record holds it
-        QDMDeviceAPI::wipeSecretFields(dict);
-        QVERIFY(dict.value(QStringLiteral("pin")).toString().isEmpty());
-        QCOMPARE(kept, QStringLiteral("4230ef1cb2684955"));
-        QCOMPARE(dict.value(QStringLiteral("encTrack2")).toString(), kept);
-        QCOMPARE(dict.value(QStringLiteral("cardNumber")).toString(), QStringLiteral("6222021234567890123"));
+        const QByteArray stripe = QByteArray::fromHex("00 01 0a 6222021234567890123f 02 02 abcd 03 02 ef01 06 02 1234 9000");
+        CardReadResult r = QDMDeviceAPI::decodeCardRead(reinterpret_cast<const uint8_t*>(stripe.constData()), int(stripe.size()));
+        const QByteArray pinAnswer = QByteArray::fromHex("19cefba4b5dae8fe9000");
+        PinBlockResult p = QDMDeviceAPI::decodePin(reinterpret_cast<const uint8_t*>(pinAnswer.constData()), int(pinAnswer.size()), true);
+        QCOMPARE(r.cardNumber.latin1(), QLatin1StringView("6222021234567890123"));
+        QCOMPARE(p.pin.latin1(), QLatin1StringView("19cefba4b5dae8fe"));
+        pos::SecretText* secrets[] = {&r.cardNumber, &r.encTrack2, &r.encTrack3, &r.encriptedPin, &p.pin};
+        for (pos::SecretText* t : secrets) {
+            QVERIFY(!t->isEmpty());
+            const char* storage = t->constData();
+            const qsizetype n = t->size();
+            t->clear();
+            QCOMPARE(QByteArray(storage, n), QByteArray(n, '\0'));
+        }
     }
 
     void bcd_data()
@@ -248,7 +256,7 @@ private slots:
                 if (v == BleReceiveBuffer::Verdict::Complete)
                     QVERIFY(int(rx.length()) + 10 == rx.count());
                 const auto d1 = QDMDeviceAPI::decodeCardRead(rx.bytes(), rx.count());
-                QVERIFY(d1.contains(QStringLiteral("errorCode")));
+                QVERIFY(!d1.errorCode.isEmpty());
                 QDMDeviceAPI::decodePin(rx.bytes(), rx.count(), p % 2);
                 QDMDeviceAPI::productNumber(rx.bytes(), rx.count());
                 QDMDeviceAPI::serialNumber(rx.bytes(), rx.count());

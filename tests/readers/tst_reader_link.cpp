@@ -4,6 +4,7 @@
 
 #include "AppleDeviceInterface.h"
 #include "QDMDeviceAPI.h"
+#include "ReaderResultView.h"
 #include "SimCrypto.h"
 #include "bleDiscovery.h"
 #include "bleSDK.h"
@@ -37,11 +38,11 @@ public:
     void onDisconnectedDevice(bool) override { disconnected++; }
     void onReceiveDeviceSN(const QString& sn) override { std::lock_guard l(m); sns << sn; onMain = onMain && pos::isMainThread(); }
     void onReceiveCSN(const QString& csn) override { std::lock_guard l(m); csns << csn; }
-    void onUpdateTransactionResult(const QVariantMap& r) override { std::lock_guard l(m); cards << r; onMain = onMain && pos::isMainThread(); }
+    void onUpdateTransactionResult(const CardReadResult& r) override { std::lock_guard l(m); cards << asMap(r); onMain = onMain && pos::isMainThread(); }
     void onUpdateWorkingKeyResult(bool a, bool b, bool c) override { std::lock_guard l(m); keys << QList<bool>{a, b, c}; }
     void onReceiveTransferOnlineProcess(bool) override { online++; }
     void onUPdateMac(const QByteArray& mac) override { std::lock_guard l(m); macs << mac; }
-    void onGetPinBlock(const QVariantMap& r) override { std::lock_guard l(m); pins << r; }
+    void onGetPinBlock(const PinBlockResult& r) override { std::lock_guard l(m); pins << asMap(r); }
     std::mutex m;
     std::atomic<int> connected{0}, disconnected{0}, online{0};
     std::atomic<bool> onMain{true};
@@ -209,7 +210,7 @@ private slots:
         static const uint8_t onlineResult[14] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
         switch (op) {
         case 0: api->readCard(1234, QStringLiteral("2026121314300080"), 0x00, 2); QTRY_COMPARE(rec.cards.size(), cards + 1); break;
-        case 1: runOffMain([this] { return api->requestPIN(); }); break;
+        case 1: runOffMain([this] { return asMap(api->requestPIN()); }); break;
         case 2: api->requestPIN(QStringLiteral("123456")); QTRY_COMPARE(rec.pins.size(), pins + 1); break;
         case 3: api->getMacWithMKIndex(0, QByteArrayLiteral("0123")); QTRY_COMPARE(rec.macs.size(), macs + 1); break;
         case 4: api->setWorkingKey(wrapped(kDataKey), wrapped(kPinKey), wrapped(kMacKey)); QTRY_COMPARE(rec.keys.size(), keys + 1); break;
@@ -290,7 +291,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, code);
         rig.control(QStringLiteral("pin"), {{QStringLiteral("kind"), kind}});
-        const QVariantMap r = runOffMain([this] { return api->requestPIN(); });
+        const QVariantMap r = runOffMain([this] { return asMap(api->requestPIN()); });
         QCOMPARE(r.value(QStringLiteral("errorCode")).toString(), code);
     }
 

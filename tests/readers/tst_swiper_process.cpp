@@ -83,13 +83,13 @@ public:
 std::shared_ptr<SwipeInfo> card(bool chip, const QString& encPin, const QString& plainPin, const QString& amount)
 {
     auto i = std::make_shared<SwipeInfo>();
-    i->setPlainAccount(QStringLiteral("6222021234567890123"));
+    i->setPlainAccount(pos::SecretText::fromString(QStringLiteral("6222021234567890123")));
     i->setPlainAmount(amount);
     i->setIcMode(chip);
     if (chip)
-        i->setDcData(QStringLiteral("9F2608"));
-    i->setEncPin(encPin);
-    i->setPlainPin(plainPin);
+        i->setDcData(pos::SecretText::fromString(QStringLiteral("9F2608")));
+    i->setEncPin(pos::SecretText::fromString(encPin));
+    i->setPlainPin(pos::SecretText::fromString(plainPin));
     return i;
 }
 } // namespace
@@ -291,11 +291,11 @@ void TstSwiperProcess::encoder_pairs()
     QFETCH(QStringList, calls);
     QFETCH(bool, success);
     auto info = std::make_shared<SwipeInfo>();
-    info->setPlainAccount(QStringLiteral("6222021234567890123"));
+    info->setPlainAccount(pos::SecretText::fromString(QStringLiteral("6222021234567890123")));
     info->setPlainExpireDate(QStringLiteral("2712"));
     info->setPlainAmount(QStringLiteral("000000001000"));
-    info->setPlainPin(QStringLiteral("1234"));
-    info->setEncPin(encPin == QLatin1String("null") ? QString() : encPin);
+    info->setPlainPin(pos::SecretText::fromString(QStringLiteral("1234")));
+    info->setEncPin(pos::SecretText::fromString(encPin == QLatin1String("null") ? QString() : encPin));
     info->setEncExpireDate(encExpireDate.isEmpty() ? QString() : encExpireDate);
     g_reader->failOn = failOn;
     QList<JNSwiperResultPtr> got;
@@ -304,7 +304,7 @@ void TstSwiperProcess::encoder_pairs()
     QCOMPARE(got.first()->isSuccess(), success);
     QCOMPARE(g_reader->calls, calls);
     if (success) {
-        QCOMPARE(info->encAccount(), QStringLiteral("E(6222021234567890123)"));
+        QCOMPARE(info->encAccount().copyToString(), QStringLiteral("E(6222021234567890123)"));
         QCOMPARE(info->encAmount(), QStringLiteral("E(000000001000)"));
     } else {
         QCOMPARE(info->encAmount(), QStringLiteral("E(000000001000)")); // written before the refusal

@@ -81,7 +81,7 @@ private slots:
         const auto info = read->value().value<SwipeInfoPtr>();
         QVERIFY(info);
         const sim::Secret pin = sim::crypto::decryptPinBlock(QByteArray::fromHex(sim::AcquirerKeys::kTestPinKey),
-                                                             QByteArray::fromHex(info->encPin().toLatin1()), kPan);
+                                                             QByteArray::fromHex(info->encPin().bytes().toByteArray()), kPan);
         QCOMPARE(pin.bytes(), typed.toLatin1());
         int pinCommands = 0;
         for (const QString& c : world->readerCommands())

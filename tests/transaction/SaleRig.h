@@ -81,16 +81,16 @@ inline SwipeInfoPtr cardRecord(const QString& amount, bool chip, bool withPin, c
                                const Keys& keys = Keys())
 {
     auto info = std::make_shared<SwipeInfo>();
-    info->setPlainAccount(kPan);
+    info->setPlainAccount(pos::SecretText::fromString(kPan));
     info->setPlainAmount(amount);
-    info->setEncTrack2(QString::fromLatin1(sim::crypto::encryptTrack2(keys.data, kTrack2).toHex().toUpper()));
-    info->setEncPin(withPin ? QString::fromLatin1(
+    info->setEncTrack2(pos::SecretText::fromString(QString::fromLatin1(sim::crypto::encryptTrack2(keys.data, kTrack2).toHex().toUpper())));
+    info->setEncPin(pos::SecretText::fromString(withPin ? QString::fromLatin1(
                                   sim::crypto::encryptPinBlock(keys.pin, kPin.toLatin1(), kPan).toHex().toUpper())
-                            : QString(QLatin1String("")));
+                            : QString(QLatin1String(""))));
     if (chip) {
         info->setIcMode(true);
         info->setIcNumber(QStringLiteral("001"));
-        info->setDcData(dcData.isEmpty() ? QStringLiteral("9F2608AABBCCDDEEFF00119F2701809F3602000A") : dcData);
+        info->setDcData(pos::SecretText::fromString(dcData.isEmpty() ? QStringLiteral("9F2608AABBCCDDEEFF00119F2701809F3602000A") : dcData));
     }
     return info;
 }
@@ -298,7 +298,7 @@ public:
     // A sale with a prepared card record; the driver lives as long as the rig's list.
     PurchaseProcess* startSale(const QString& amount, SwipeInfoPtr info)
     {
-        SwipDataCache::sharedSwipData()->setStrCurCardNo(info->plainAccount());
+        SwipDataCache::sharedSwipData()->setStrCurCardNo(info->plainAccount().copyToString());
         PurchaseProcess::setCardReadFactory([this, info](PurchaseProcess& p) {
             return std::make_unique<RecordedCardRead>(p, info, &machineStops);
         });

@@ -5,6 +5,7 @@
 #include "PurchaseFixture.h"
 
 #include <IsoFrame.h>
+#include <SecretText.h>
 
 #include <QtTest>
 
@@ -67,6 +68,20 @@ void TstIso8583::field_packs_and_reads_back()
     QCOMPARE(f->index(), index);
     QCOMPARE(f->def().index, index);
     QCOMPARE(f->data(), data);
+    QCOMPARE(f->bytes(), QByteArrayView(data));
+    QVERIFY(!f->isSecret());
+
+    // From a secret text the same bytes, held apart from any text; a copy of
+    // the field shares them, and the message assembles them as any other.
+    auto s = FieldVal::createWithIndex(index, pos::SecretText::fromString(value));
+    QVERIFY(s);
+    QVERIFY(s->isSecret());
+    QCOMPARE(s->bytes(), QByteArrayView(data));
+    QVERIFY(s->value().isEmpty());
+    QVERIFY(s->data().isEmpty());
+    const FieldVal copy = *s;
+    QCOMPARE(copy.bytes().data(), s->bytes().data());
+    QCOMPARE(ISO8583::dataWithFields({*s}), data);
 
     // Reading takes exactly the field's bytes, also when others follow.
     auto r = FieldVal::parseWithIndex(index, data + hex("FF EE"));
@@ -98,6 +113,7 @@ void TstIso8583::unencodable_values_make_no_field()
     QFETCH(int, index);
     QFETCH(QString, value);
     QVERIFY(!FieldVal::createWithIndex(index, value));
+    QVERIFY(!FieldVal::createWithIndex(index, pos::SecretText::fromString(value)));
 }
 
 void TstIso8583::numeric_field_reads_its_own_digits_when_more_follow()

@@ -162,6 +162,20 @@ void TstPurchase::request_fields_by_card_and_pin()
     QVERIFY(m_rig->reader->lastMacInput.startsWith(QStringLiteral("0200") + sale->bitMap()));
     QVERIFY(ISO8583::hexDecode(sale->bitMap()).back() & 1);
     QCOMPARE(m_rig->reader->pbocStops.load(), chip ? 1 : 0);
+    // The card number, track 2, PIN block and chip data were packed from the
+    // record's secret texts: the request's fields keep no text copy of them.
+    int cardFields = 0;
+    for (const FieldVal& f : sale->fields()) {
+        const bool card = f.index() == 2 || f.index() == 35 || f.index() == 52 || f.index() == 55;
+        QCOMPARE(f.isSecret(), card);
+        if (card) {
+            ++cardFields;
+            QVERIFY(f.value().isEmpty());
+            QVERIFY(f.data().isEmpty());
+            QVERIFY(!f.bytes().isEmpty());
+        }
+    }
+    QCOMPARE(cardFields, 2 + (pin ? 1 : 0) + (chip ? 1 : 0));
 }
 
 void TstPurchase::host_outcomes_data()

@@ -94,7 +94,7 @@ void TstSaleLists::init()
     m_sale = std::make_unique<PurchaseProcess>();
     m_sale->setAmount(QStringLiteral("000000012345"));
     auto info = std::make_shared<SwipeInfo>();
-    info->setPlainAccount(QStringLiteral("6222021234567890123"));
+    info->setPlainAccount(pos::SecretText::fromString(QStringLiteral("6222021234567890123")));
     m_sale->setSwipeInfo(info);
     m_sale->setRequestState(QDateTime(QDate(2026, 12, 14), QTime(14, 25, 30)), QStringLiteral("100003"),
                             QStringLiteral("100042"));
@@ -325,7 +325,7 @@ void TstSaleLists::xml_escapes_values()
 {
     SwipeInfo info;
     info.setMerchantName(QStringLiteral("A&B <\"shop\">"));
-    info.setDcData(QStringLiteral("9F26<x>"));
+    info.setDcData(pos::SecretText::fromString(QStringLiteral("9F26<x>")));
     const QString xml = UnionPayMessageMaker::generationMessageDataWithSwipeInfo(&info, QStringLiteral("T"));
     QVERIFY2(xml.contains(QStringLiteral("<merchant name=\"A&amp;B &lt;&quot;shop&quot;&gt;\"/>")), qPrintable(xml));
     QVERIFY(xml.contains(QStringLiteral("<DCData>9F26&lt;x&gt;</DCData></transaction>")));
@@ -334,16 +334,16 @@ void TstSaleLists::xml_escapes_values()
 void TstSaleLists::xml_copy_round_trips_a_record()
 {
     SwipeInfo info;
-    info.setEncAccount(QStringLiteral("ACC"));
-    info.setDcData(QStringLiteral("DC"));
+    info.setEncAccount(pos::SecretText::fromString(QStringLiteral("ACC")));
+    info.setDcData(pos::SecretText::fromString(QStringLiteral("DC")));
     info.setTime(QStringLiteral("20261214142530"));
     const EncCUPInfo copy(info);
     QCOMPARE(copy.value(QStringLiteral("accountNumber1")), QStringLiteral("ACC"));
     QCOMPARE(copy.value(QStringLiteral("submitTime")), QStringLiteral("20261214142530"));
     QVERIFY(copy.value(QStringLiteral("track3Data")).isNull());
     const SwipeInfoPtr back = copy.genSwipeInfo();
-    QCOMPARE(back->encAccount(), QStringLiteral("ACC"));
-    QCOMPARE(back->dcData(), QStringLiteral("DC"));
+    QCOMPARE(back->encAccount().copyToString(), QStringLiteral("ACC"));
+    QCOMPARE(back->dcData().copyToString(), QStringLiteral("DC"));
     QVERIFY(back->isICMode());
 }
 

@@ -13,6 +13,7 @@ private slots:
     void plain_fields_find_their_encrypted_twins_by_name();
     void new_card_read_or_failed_lookup_drops_previous_bin_record();
     void card_read_reply_replaces_current_card_number();
+    void secret_fields_are_handed_over_not_copied();
 };
 
 void TstSwipeInfo::new_record_has_only_its_two_constants()
@@ -60,7 +61,7 @@ void TstSwipeInfo::empty_pin_block_differs_from_no_pin_step()
 {
     SwipeInfo noStep;
     SwipeInfo noPin;
-    noPin.setEncPin(QStringLiteral(""));
+    noPin.setEncPin(pos::SecretText::fromString(QStringLiteral("")));
     QVERIFY(noStep.encPin().isNull());
     QVERIFY(!noPin.encPin().isNull());
     QVERIFY(noPin.encPin().isEmpty());
@@ -113,6 +114,28 @@ void TstSwipeInfo::card_read_reply_replaces_current_card_number()
     cache->setStrCurCardNo(QStringLiteral("6217001234567890"));
     QCOMPARE(cache->strCurCardNo(), QStringLiteral("6217001234567890"));
     QCOMPARE(kept, QStringLiteral("6222021234567890")); // never wiped under its other holder
+}
+
+// The card number, PIN block and track data move into the record with their
+// storage: the record holds the only copy, read in place, by name as well.
+void TstSwipeInfo::secret_fields_are_handed_over_not_copied()
+{
+    SwipeInfo info;
+    pos::SecretText track = pos::SecretText::fromUtf8("4230EF1CB2684955");
+    const char* storage = track.constData();
+    info.setEncTrack2(std::move(track));
+    QVERIFY(track.isNull());
+    QCOMPARE(info.encTrack2().constData(), storage);
+    QCOMPARE(info.secretForKey(QStringLiteral("encTrack2")), &info.encTrack2());
+    QVERIFY(!info.secretForKey(QStringLiteral("mac")));
+    // By name a secret field is written into its secret text, and reads back the same.
+    QVERIFY(info.setValueForKey(QStringLiteral("encPin"), QStringLiteral("19CEFBA4B5DAE8FE")));
+    QCOMPARE(info.encPin().latin1(), QLatin1StringView("19CEFBA4B5DAE8FE"));
+    QCOMPARE(info.valueForKey(QStringLiteral("encPin")), QStringLiteral("19CEFBA4B5DAE8FE"));
+    const char* const secret[] = {"plainAccount", "encAccount", "plainPin", "encPin", "plainTrack2", "encTrack2", "dcData", "dynamicKey"};
+    for (const char* name : secret)
+        QVERIFY2(SwipeInfo::isSecretField(QLatin1String(name)), name);
+    QVERIFY(!SwipeInfo::isSecretField(QStringLiteral("plainAmount")));
 }
 
 QTEST_GUILESS_MAIN(TstSwipeInfo)

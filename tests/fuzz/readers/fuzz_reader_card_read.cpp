@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An exact-size copy, so that any read past the answer is caught.
     std::vector<uint8_t> answer(data, data + size);
     const int n = int(size);
-    const QVariantMap card = QDMDeviceAPI::decodeCardRead(answer.data(), n);
-    if (!card.contains(QStringLiteral("errorCode")))
+    const CardReadResult card = QDMDeviceAPI::decodeCardRead(answer.data(), n);
+    if (card.errorCode.isEmpty())
         std::abort();
     QDMDeviceAPI::decodePin(answer.data(), n, false);
     QDMDeviceAPI::decodePin(answer.data(), n, true);
