@@ -59,13 +59,17 @@ inline void appendDigits(QChar*& out, const unsigned char* p, qsizetype n, Case 
 
 // The bytes of n digits, padded to even as `odd` says, into out[(n + 1) / 2]
 // (n / 2 for DropLast); false on a character that is no digit (Strict).
-inline bool packDigits(const QChar* s, qsizetype n, OddLength odd, unsigned char* out, Digits digits = Digits::Strict)
+inline char16_t codeOf(QChar c) { return c.unicode(); }
+inline char16_t codeOf(char c) { return char16_t(static_cast<unsigned char>(c)); }
+
+template <typename Char>
+inline bool packDigits(const Char* s, qsizetype n, OddLength odd, unsigned char* out, Digits digits = Digits::Strict)
 {
-    auto value = [digits](QChar ch) {
-        const int v = nibble(ch.unicode());
+    auto value = [digits](Char ch) {
+        const int v = nibble(codeOf(ch));
         if (v >= 0 || digits == Digits::Strict)
             return v;
-        return int((int(ch.unicode()) - 'a' + 10) & 0xFF);
+        return int((int(codeOf(ch)) - 'a' + 10) & 0xFF);
     };
     const bool isOdd = n & 1;
     const qsizetype bytes = isOdd && odd == OddLength::DropLast ? n / 2 : (n + 1) / 2;
@@ -117,15 +121,26 @@ inline QByteArray decode(QStringView text, OddLength odd, Digits digits = Digits
 
 // For key and PIN-block texts: the bytes go straight into a secure buffer;
 // empty for a refused text.
-inline SecureBuffer decodeSecret(QStringView text, OddLength odd)
+template <typename Char>
+inline SecureBuffer decodeSecretDigits(const Char* text, qsizetype n, OddLength odd)
 {
-    const qsizetype n = text.size();
     if ((n & 1) && odd == OddLength::Refuse)
         return {};
     SecureBuffer out(std::size_t((n & 1) && odd == OddLength::DropLast ? n / 2 : (n + 1) / 2));
-    if (!packDigits(text.data(), n, odd, out.data()))
+    if (!packDigits(text, n, odd, out.data()))
         return {};
     return out;
+}
+
+inline SecureBuffer decodeSecret(QStringView text, OddLength odd)
+{
+    return decodeSecretDigits(text.data(), text.size(), odd);
+}
+
+// The same from a secret text's characters (ASCII), with no text copy between.
+inline SecureBuffer decodeSecret(QLatin1StringView text, OddLength odd)
+{
+    return decodeSecretDigits(text.data(), text.size(), odd);
 }
 
 } // namespace pos::hex

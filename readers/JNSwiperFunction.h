@@ -8,6 +8,10 @@
 #include <functional>
 #include <memory>
 
+namespace pos {
+class SecretText;
+}
+
 class QImage;
 class SwipeInfo;
 
@@ -26,7 +30,9 @@ public:
     virtual void encryptAmount(const QString& amount, JNSwiperCompletion complete) { Q_UNUSED(amount); Q_UNUSED(complete); }
     virtual void emv(const std::shared_ptr<SwipeInfo>& info, JNSwiperCompletion complete) { Q_UNUSED(info); Q_UNUSED(complete); }
     virtual void secondIssuance(const QString& issuerAnswer, JNSwiperCompletion complete) { Q_UNUSED(issuerAnswer); Q_UNUSED(complete); }
-    virtual void loadWorkKey(const QString& dataKey, const QString& pinKey, const QString& macKey, JNSwiperCompletion complete)
+    // The working keys (hexadecimal, as the host sent them) in wiped storage.
+    virtual void loadWorkKey(const pos::SecretText& dataKey, const pos::SecretText& pinKey, const pos::SecretText& macKey,
+                             JNSwiperCompletion complete)
     {
         Q_UNUSED(dataKey); Q_UNUSED(pinKey); Q_UNUSED(macKey); Q_UNUSED(complete);
     }

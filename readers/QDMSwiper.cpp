@@ -1,5 +1,7 @@
 #include "QDMSwiper.h"
 
+#include <SecretText.h>
+
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
 #include "LogManager.h"
@@ -581,14 +583,15 @@ void QDMSwiper::onUPdateMac(const QByteArray& mac)
     finish(OpKind::Mac, JNSwiperResult::successResult(JNSwiperUtil::hexEncode(mac).left(8)));
 }
 
-void QDMSwiper::loadWorkKey(const QString& dataKey, const QString& pinKey, const QString& macKey, JNSwiperCompletion complete)
+void QDMSwiper::loadWorkKey(const pos::SecretText& dataKey, const pos::SecretText& pinKey, const pos::SecretText& macKey,
+                            JNSwiperCompletion complete)
 {
     // The key texts are decoded straight into secure buffers, handed to the
     // command set, which wipes them once loaded.
     auto keys = std::make_shared<std::array<pos::SecureBuffer, 3>>();
-    (*keys)[0] = pos::hex::decodeSecret(dataKey, pos::hex::OddLength::PadFront);
-    (*keys)[1] = pos::hex::decodeSecret(pinKey, pos::hex::OddLength::PadFront);
-    (*keys)[2] = pos::hex::decodeSecret(macKey, pos::hex::OddLength::PadFront);
+    (*keys)[0] = pos::hex::decodeSecret(dataKey.latin1(), pos::hex::OddLength::PadFront);
+    (*keys)[1] = pos::hex::decodeSecret(pinKey.latin1(), pos::hex::OddLength::PadFront);
+    (*keys)[2] = pos::hex::decodeSecret(macKey.latin1(), pos::hex::OddLength::PadFront);
     doOperation([this, keys]() -> JNSwiperResultPtr {
         beginOperation(OpKind::Keys);
         m_service->setWorkingKey(std::move((*keys)[0]), std::move((*keys)[1]), std::move((*keys)[2]));

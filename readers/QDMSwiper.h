@@ -59,7 +59,8 @@ public:
     // ---- Card side ----
     void swipe(const QString& amount, JNSwiperCompletion complete) override;
     void encryptMac(const QString& macInput, JNSwiperCompletion complete) override;
-    void loadWorkKey(const QString& dataKey, const QString& pinKey, const QString& macKey, JNSwiperCompletion complete) override;
+    void loadWorkKey(const pos::SecretText& dataKey, const pos::SecretText& pinKey, const pos::SecretText& macKey,
+                     JNSwiperCompletion complete) override;
     void secondIssuance(const QString& issuerAnswer, JNSwiperCompletion complete) override;
     void stopPBOC() override;
     void cancel() override;

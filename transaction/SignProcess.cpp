@@ -9,6 +9,7 @@
 #include <JNSwiperService.h>
 #include <JNSwiperUtil.h>
 
+#include <SecretText.h>
 #include <SecureBuffer.h>
 #include <Settings.h>
 
@@ -104,25 +105,21 @@ void SignProcess::didReceiveData(const QByteArray& answer)
         failWithBox(QStringLiteral("签到失败"));
         return;
     }
-    QString keys = read.value(48);
+    QString text = read.value(48);
+    const pos::SecretText keys = pos::SecretText::take(text);
     JNSwiper* reader = JNSwiperService::sharedInstance()->currentSwiper();
     if (keys.size() < 3 * kKeyTextLength || !reader) {
-        pos::secureWipe(keys);
         keysLoaded(false);
         return;
     }
-    QString pinKey = keys.mid(0, kKeyTextLength);
-    QString macKey = keys.mid(kKeyTextLength, kKeyTextLength);
-    QString dataKey = keys.mid(2 * kKeyTextLength, kKeyTextLength);
-    pos::secureWipe(keys);
+    const pos::SecretText pinKey = keys.mid(0, kKeyTextLength);
+    const pos::SecretText macKey = keys.mid(kKeyTextLength, kKeyTextLength);
+    const pos::SecretText dataKey = keys.mid(2 * kKeyTextLength, kKeyTextLength);
     QPointer<SignProcess> self(this);
     reader->loadWorkKey(dataKey, pinKey, macKey, [self](JNSwiperResultPtr r) {
         if (self)
             self->keysLoaded(r && r->isSuccess());
     });
-    pos::secureWipe(pinKey);
-    pos::secureWipe(macKey);
-    pos::secureWipe(dataKey);
 }
 
 void SignProcess::keysLoaded(bool ok)

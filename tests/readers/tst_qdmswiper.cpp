@@ -29,6 +29,7 @@
 #include <Settings.h>
 
 #include <QTcpServer>
+#include <SecretText.h>
 #include <QtTest>
 
 namespace {
@@ -499,7 +500,7 @@ void TstQdmSwiper::short_key_is_refused()
 {
     QVERIFY(m_world->connectReader());
     Outcome o;
-    QDMSwiper::sharedInstance()->loadWorkKey(kDataKey, kPinKey.left(38), kMacKey, record(o));
+    QDMSwiper::sharedInstance()->loadWorkKey(pos::SecretText::fromString(kDataKey), pos::SecretText::fromString(kPinKey.left(38)), pos::SecretText::fromString(kMacKey), record(o));
     QTRY_COMPARE_WITH_TIMEOUT(o.calls, 1, 15000);
     QCOMPARE(o.result->code(), int(JNSwiperResultFail));
 }
@@ -634,7 +635,7 @@ void TstQdmSwiper::automatic_reconnection()
 bool TstQdmSwiper::loadTestKeys()
 {
     Outcome o;
-    QDMSwiper::sharedInstance()->loadWorkKey(kDataKey, kPinKey, kMacKey, record(o));
+    QDMSwiper::sharedInstance()->loadWorkKey(pos::SecretText::fromString(kDataKey), pos::SecretText::fromString(kPinKey), pos::SecretText::fromString(kMacKey), record(o));
     return QTest::qWaitFor([&] { return o.calls == 1; }, 15000) && o.result->isSuccess();
 }
 

@@ -14,6 +14,7 @@
 #include <SimCrypto.h>
 
 #include <QPushButton>
+#include <SecretText.h>
 #include <QtTest>
 
 namespace {
@@ -48,7 +49,7 @@ private slots:
         auto* reader = QDMSwiper::sharedInstance();
         int keyCalls = 0;
         JNSwiperResultPtr keys;
-        reader->loadWorkKey(kDataKey, kPinKey, kMacKey, [&](JNSwiperResultPtr r) {
+        reader->loadWorkKey(pos::SecretText::fromString(kDataKey), pos::SecretText::fromString(kPinKey), pos::SecretText::fromString(kMacKey), [&](JNSwiperResultPtr r) {
             ++keyCalls;
             keys = r;
         });

@@ -20,6 +20,7 @@
 #include <Settings.h>
 
 #include <QTcpServer>
+#include <SecretText.h>
 #include <QtTest>
 
 namespace {
@@ -27,9 +28,10 @@ namespace {
 class KeyReader : public JNSwiper {
 public:
     KeyReader() : JNSwiper(0, QStringLiteral("KeyReader")) {}
-    void loadWorkKey(const QString& dataKey, const QString& pinKey, const QString& macKey, JNSwiperCompletion complete) override
+    void loadWorkKey(const pos::SecretText& dataKey, const pos::SecretText& pinKey, const pos::SecretText& macKey,
+                     JNSwiperCompletion complete) override
     {
-        order = {dataKey, pinKey, macKey};
+        order = {dataKey.copyToString(), pinKey.copyToString(), macKey.copyToString()};
         ++loads;
         const sim::Secret master = sim::crypto::masterKey();
         bool ok = refuse ? false : true;

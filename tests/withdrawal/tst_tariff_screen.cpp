@@ -23,13 +23,14 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <SecretText.h>
 #include <QtTest>
 
 namespace {
 class KeyTakingReader : public JNSwiper {
 public:
     KeyTakingReader() : JNSwiper(0, QStringLiteral("KeyTakingReader")) {}
-    void loadWorkKey(const QString&, const QString&, const QString&, JNSwiperCompletion complete) override
+    void loadWorkKey(const pos::SecretText&, const pos::SecretText&, const pos::SecretText&, JNSwiperCompletion complete) override
     {
         ++loads;
         pos::dispatchMain([complete] { complete(JNSwiperResult::successResult(QVariant())); });
