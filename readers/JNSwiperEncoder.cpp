@@ -110,9 +110,7 @@ void JNSwiperEncoder::encryptPin()
         return;
     }
     const quint64 run = m_run;
-    // The reader interface takes the PIN as a text: the copy is wiped once handed over.
-    QString pin = info->plainPin().copyToString();
-    m_swiper->encryptPin(pin, [this, run](JNSwiperResultPtr r) {
+    m_swiper->encryptPin(info->plainPin(), [this, run](JNSwiperResultPtr r) {
         if (run != m_run)
             return;
         auto info = record();
@@ -123,7 +121,6 @@ void JNSwiperEncoder::encryptPin()
         info->setEncPin(pos::SecretText::fromString(r->value().toString()));
         encryptKeyData();
     });
-    pos::secureWipe(pin);
 }
 
 QList<std::shared_ptr<EncodePair>> JNSwiperEncoder::genEncodePairArray()

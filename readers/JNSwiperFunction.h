@@ -26,7 +26,7 @@ public:
     virtual void swipe(const QString& amount, JNSwiperCompletion complete) { Q_UNUSED(amount); Q_UNUSED(complete); }
     virtual void encryptKeyData(const QString& data, JNSwiperCompletion complete) { Q_UNUSED(data); Q_UNUSED(complete); }
     virtual void encryptMac(const QString& macInput, JNSwiperCompletion complete) { Q_UNUSED(macInput); Q_UNUSED(complete); }
-    virtual void encryptPin(const QString& pin, JNSwiperCompletion complete) { Q_UNUSED(pin); Q_UNUSED(complete); }
+    virtual void encryptPin(const pos::SecretText& pin, JNSwiperCompletion complete) { Q_UNUSED(pin); Q_UNUSED(complete); }
     virtual void encryptAmount(const QString& amount, JNSwiperCompletion complete) { Q_UNUSED(amount); Q_UNUSED(complete); }
     virtual void emv(const std::shared_ptr<SwipeInfo>& info, JNSwiperCompletion complete) { Q_UNUSED(info); Q_UNUSED(complete); }
     virtual void secondIssuance(const QString& issuerAnswer, JNSwiperCompletion complete) { Q_UNUSED(issuerAnswer); Q_UNUSED(complete); }

@@ -643,7 +643,7 @@ void notOffered(JNSwiperCompletion complete)
 } // namespace
 
 void QDMSwiper::encryptKeyData(const QString&, JNSwiperCompletion complete) { notOffered(std::move(complete)); }
-void QDMSwiper::encryptPin(const QString&, JNSwiperCompletion complete) { notOffered(std::move(complete)); }
+void QDMSwiper::encryptPin(const pos::SecretText&, JNSwiperCompletion complete) { notOffered(std::move(complete)); }
 void QDMSwiper::encryptAmount(const QString&, JNSwiperCompletion complete) { notOffered(std::move(complete)); }
 void QDMSwiper::emv(const std::shared_ptr<SwipeInfo>&, JNSwiperCompletion complete) { notOffered(std::move(complete)); }
 void QDMSwiper::inputPinWithAmount(const QString&, JNSwiperCompletion complete) { notOffered(std::move(complete)); }

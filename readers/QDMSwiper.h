@@ -66,7 +66,7 @@ public:
     void cancel() override;
     // Operations this reader does not offer end at once with code 3.
     void encryptKeyData(const QString& data, JNSwiperCompletion complete) override;
-    void encryptPin(const QString& pin, JNSwiperCompletion complete) override;
+    void encryptPin(const pos::SecretText& pin, JNSwiperCompletion complete) override;
     void encryptAmount(const QString& amount, JNSwiperCompletion complete) override;
     void emv(const std::shared_ptr<SwipeInfo>& info, JNSwiperCompletion complete) override;
     void inputPinWithAmount(const QString& amount, JNSwiperCompletion complete) override;

@@ -162,16 +162,13 @@ bool PurchaseProcess::processWillBeginEncrypt(const SwipeInfoPtr& info)
         // A PIN typed in clear is encrypted by the reader before anything else.
         QPointer<PurchaseProcess> self(this);
         const SwipeInfoPtr record = info;
-        // The reader interface takes the PIN as a text: the copy is wiped once handed over.
-        QString clear = info->plainPin().copyToString();
-        m_swiper->encryptPin(clear, [self, record](JNSwiperResultPtr r) {
+        m_swiper->encryptPin(info->plainPin(), [self, record](JNSwiperResultPtr r) {
             if (!self || !r || !r->isSuccess())
                 return;
             record->setEncPin(pos::SecretText::fromString(r->value().toString()));
             record->setPlainPin(pos::SecretText());
             self->getLocation();
         });
-        pos::secureWipe(clear);
         return false;
     }
     getLocation();

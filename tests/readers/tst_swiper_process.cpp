@@ -11,6 +11,7 @@
 #include <Clock.h>
 #include <Dispatch.h>
 
+#include <SecretText.h>
 #include <QtTest>
 
 namespace {
@@ -26,9 +27,9 @@ public:
         pos::dispatchMain([complete, r] { complete(r); });
     }
     void emv(const std::shared_ptr<SwipeInfo>&, JNSwiperCompletion) override { calls << QStringLiteral("emv"); }
-    void encryptPin(const QString& pin, JNSwiperCompletion complete) override
+    void encryptPin(const pos::SecretText& pin, JNSwiperCompletion complete) override
     {
-        calls << QStringLiteral("pin:") + pin;
+        calls << QStringLiteral("pin:") + pin.copyToString();
         pos::dispatchMain([complete] { complete(JNSwiperResult::successResult(QStringLiteral("PINBLOCK"))); });
     }
     void encryptKeyData(const QString& data, JNSwiperCompletion complete) override
