@@ -36,6 +36,13 @@ Pool& pool(bool background)
     return p;
 }
 
+// The pool once made, else null (a queue never used).
+QThreadPool* poolOf(Pool& p)
+{
+    std::lock_guard lock(g_poolsMutex);
+    return p.pool;
+}
+
 void runNext(Pool* p)
 {
     std::function<void()> fn;
@@ -71,11 +78,7 @@ bool queuesStopping() { return g_stopping.load(); }
 bool queuesIdle()
 {
     for (Pool& p : g_pools) {
-        QThreadPool* pool = nullptr;
-        {
-            std::lock_guard lock(g_poolsMutex);
-            pool = p.pool;
-        }
+        QThreadPool* pool = poolOf(p);
         if (!pool)
             continue;
         {
@@ -95,11 +98,7 @@ void stopQueues()
         return;
     AppleDeviceInterface::transCommandStop();
     for (Pool& p : g_pools) {
-        QThreadPool* pool = nullptr;
-        {
-            std::lock_guard lock(g_poolsMutex);
-            pool = p.pool;
-        }
+        QThreadPool* pool = poolOf(p);
         if (!pool)
             continue;
         std::deque<std::function<void()>> dropped;

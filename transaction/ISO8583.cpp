@@ -188,15 +188,26 @@ QByteArrayView FieldVal::bytes() const
     return QByteArrayView(m_data);
 }
 
+namespace {
+// The row and packed size of a value of `length` characters for field
+// `index`; a negative size for no field or a length its prefix cannot hold.
+qsizetype fieldLayout(int index, qsizetype length, const FieldDef** def, qsizetype* units)
+{
+    if (length < 1 || index < 1 || index > 64)
+        return -1;
+    *def = &kFields[std::size_t(index)];
+    return packedSize(**def, length, units);
+}
+} // namespace
+
 std::optional<FieldVal> FieldVal::createWithIndex(int index, const QString& value)
 {
-    if (value.isEmpty() || index < 1 || index > 64)
-        return std::nullopt;
-    const FieldDef& d = kFields[std::size_t(index)];
+    const FieldDef* row = nullptr;
     qsizetype units = 0;
-    const qsizetype size = packedSize(d, value.size(), &units);
+    const qsizetype size = fieldLayout(index, value.size(), &row, &units);
     if (size < 0)
         return std::nullopt;
+    const FieldDef& d = *row;
     QByteArray data(size, Qt::Uninitialized);
     if (!packField(d, value.constData(), value.size(), units, reinterpret_cast<unsigned char*>(data.data())))
         return std::nullopt;
@@ -209,13 +220,12 @@ std::optional<FieldVal> FieldVal::createWithIndex(int index, const QString& valu
 
 std::optional<FieldVal> FieldVal::createWithIndex(int index, const pos::SecretText& value)
 {
-    if (value.isEmpty() || index < 1 || index > 64)
-        return std::nullopt;
-    const FieldDef& d = kFields[std::size_t(index)];
+    const FieldDef* row = nullptr;
     qsizetype units = 0;
-    const qsizetype size = packedSize(d, value.size(), &units);
+    const qsizetype size = fieldLayout(index, value.size(), &row, &units);
     if (size < 0)
         return std::nullopt;
+    const FieldDef& d = *row;
     auto secret = std::make_shared<Secret>();
     secret->data = pos::SecureBuffer(std::size_t(size));
     if (!packField(d, value.constData(), value.size(), units, secret->data.data()))
