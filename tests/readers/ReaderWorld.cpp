@@ -54,6 +54,11 @@ QJsonObject remoteControl(quint16 port, const QString& verb, const QJsonObject& 
 }
 } // namespace
 
+double ReaderWorld::scale()
+{
+    return kScale * TestEnv::stretch();
+}
+
 ReaderWorld::ReaderWorld(bool remote)
     : m_env(kScale)
 {
@@ -67,7 +72,7 @@ ReaderWorld::ReaderWorld(bool remote)
     } else {
         m_env.startSim();
     }
-    reader(QStringLiteral("config"), {{QStringLiteral("timeScale"), kScale}});
+    reader(QStringLiteral("config"), {{QStringLiteral("timeScale"), scale()}});
 
     DefaultMessage::shareDefaultMessage()->setShopperid(QStringLiteral("100000000000001"));
     testsupport::wireEngine();
@@ -102,7 +107,7 @@ bool ReaderWorld::startProcess()
     // As scripts/demo starts it: the app's settings file names the ports (0: any free one).
     const QString exe = qEnvironmentVariable("POS_BUILD_DIR") + QStringLiteral("/pos-sim");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("POS_TIME_SCALE"), QString::number(kScale));
+    env.insert(QStringLiteral("POS_TIME_SCALE"), QString::number(scale()));
     env.insert(QStringLiteral("POS_SETTINGS"), m_env.settingsFile());
     m_process.setProcessEnvironment(env);
     pos::Settings::shared().synchronize();
