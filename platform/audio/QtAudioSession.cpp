@@ -93,7 +93,8 @@ public:
         RunWake* wake = nullptr;
         {
             std::lock_guard l(m_runMutex);
-            wake = new RunWake(this);
+            std::lock_guard wakeLock(RunWake::lock());
+            wake = new RunWake;
             m_runItems.push_back(&item);
         }
         QCoreApplication::postEvent(this, wake);
@@ -119,10 +120,12 @@ protected:
             return QObject::event(e);
         if (item) {
             (*item->work)();
+            // Told under the lock: the waiting thread may destroy this worker
+            // as soon as it has the lock back.
             std::lock_guard l(m_runMutex);
             item->done = true;
+            m_runDone.notify_all();
         }
-        m_runDone.notify_all();
         return true;
     }
 
@@ -230,10 +233,15 @@ private:
     };
     struct RunWake : QEvent {
         static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 733);
-        explicit RunWake(Worker* worker) : QEvent(kType), m_worker(worker) {}
-        // Qt deletes the wake-up on the audio thread: ordered after its making.
-        ~RunWake() override { std::lock_guard l(m_worker->m_runMutex); }
-        Worker* m_worker;
+        RunWake() : QEvent(kType) {}
+        // Qt deletes the wake-up on the audio thread, after the worker may have
+        // gone: a lock of the process orders the deletion after the making.
+        ~RunWake() override { std::lock_guard l(lock()); }
+        static std::mutex& lock()
+        {
+            static auto* m = new std::mutex; // kept for the process
+            return *m;
+        }
     };
 
     std::mutex m_runMutex;
