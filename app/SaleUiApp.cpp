@@ -46,7 +46,13 @@ void app::wireSaleUi()
     };
     ui.goToMainTab = [] { AppDelegate::shared()->goToMainTab(); };
     ui.registerSaveImageProcess = [](PurchaseProcess* process) {
-        auto* state = process->findChild<UploadState*>(QString(), Qt::FindDirectChildrenOnly);
+        // UploadState has no meta-object of its own, so findChild<UploadState*>
+        // would take the sale's first child of any kind: look by C++ type.
+        UploadState* state = nullptr;
+        for (QObject* child : process->children()) {
+            if ((state = dynamic_cast<UploadState*>(child)))
+                break;
+        }
         if (!state)
             state = new UploadState(process);
         AppDelegate::shared()->setSaveImageProcess(state);

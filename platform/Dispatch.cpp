@@ -92,7 +92,18 @@ private:
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_items;
 };
+
+// The queue is made on the main thread while the application object is being
+// built, before any worker can post: the main thread then never reads a queue
+// that another thread made and handed over through Qt's event queue, whose
+// lock the thread sanitizer cannot see. A worker's later look-up is ordered
+// after the making by the static's own guard.
+void makeMainQueue()
+{
+    MainQueue::instance(QCoreApplication::instance());
+}
 } // namespace
+Q_COREAPP_STARTUP_FUNCTION(makeMainQueue)
 
 void invokeOn(QObject* context, std::function<void()> fn)
 {

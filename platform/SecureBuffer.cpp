@@ -19,7 +19,10 @@ void secureWipe(QByteArray& bytes)
 }
 void secureWipe(QString& text)
 {
-    if (!text.isEmpty())
+    // A text another holder still shares (a reader command's copy, on its own
+    // thread) is that holder's to drop: detaching it here would only make one
+    // more copy of the secret, made while the other thread may free the first.
+    if (!text.isEmpty() && text.isDetached())
         OPENSSL_cleanse(text.data(), std::size_t(text.size()) * sizeof(QChar));
     text.clear();
 }

@@ -87,7 +87,13 @@ ViewController* presentSignature(const QString& amount, const QString& cardNo, P
     screen->setStrAmount(amount);
     screen->setStrCardNumber(cardNo);
     if (driver) {
-        auto* bridge = driver->findChild<SignatureToDriver*>(QString(), Qt::FindDirectChildrenOnly);
+        // The bridge has no meta-object of its own, so findChild<SignatureToDriver*>
+        // would take the driver's first child of any kind: look by C++ type.
+        SignatureToDriver* bridge = nullptr;
+        for (QObject* child : driver->children()) {
+            if ((bridge = dynamic_cast<SignatureToDriver*>(child)))
+                break;
+        }
         screen->setDelegate(bridge ? bridge : new SignatureToDriver(driver));
         screen->setHoldVC(driver);
     }

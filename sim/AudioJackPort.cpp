@@ -1,6 +1,8 @@
 #include "AudioJackPort.h"
 #include "ReaderPeripheral.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -20,16 +22,14 @@ AudioJackPort::AudioJackPort(QObject* parent)
     , m_reader(std::make_unique<audio::AudioJackReader>(3))
 {
     m_reader->setPeripheral(m_peripheral);
-    QPointer<AudioJackPort> self(this);
-    m_reader->setRouteListener([self](const QString& route) {
+    // The reader (and its listener) goes before this object does.
+    m_reader->setRouteListener([this](const QString& route) {
         // From whatever thread changed it; the sockets live on this one.
-        QMetaObject::invokeMethod(self, [self, route] {
-            if (!self)
-                return;
-            for (const auto& s : self->m_phones)
+        post([this, route] {
+            for (const auto& s : m_phones)
                 if (s)
-                    self->sendTo(s, 'R', route.toUtf8());
-        }, Qt::QueuedConnection);
+                    sendTo(s, 'R', route.toUtf8());
+        });
     });
     connect(m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* sock = m_server->nextPendingConnection()) {
@@ -71,6 +71,52 @@ AudioJackPort::~AudioJackPort()
     m_reader.reset();
 }
 
+namespace {
+struct Wake : QEvent {
+    static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 734);
+    Wake() : QEvent(kType) {}
+    // Orders this deletion after the making, whichever thread made it.
+    ~Wake() override { std::lock_guard guard(lock()); }
+    static std::mutex& lock()
+    {
+        static auto* m = new std::mutex; // kept for the process: Qt deletes wake-ups at exit
+        return *m;
+    }
+};
+} // namespace
+
+void AudioJackPort::post(std::function<void()> fn)
+{
+    Wake* wake = nullptr;
+    {
+        std::lock_guard lock(m_inboxMutex);
+        std::lock_guard wakeLock(Wake::lock());
+        wake = new Wake;
+        m_inbox.push_back(std::move(fn));
+    }
+    QCoreApplication::postEvent(this, wake);
+}
+
+bool AudioJackPort::event(QEvent* e)
+{
+    // The lock first: it orders the wake-up's making before any look at it.
+    bool mine = false;
+    std::function<void()> fn;
+    {
+        std::lock_guard lock(m_inboxMutex);
+        mine = e->type() == Wake::kType;
+        if (mine && !m_inbox.empty()) {
+            fn = std::move(m_inbox.front());
+            m_inbox.pop_front();
+        }
+    }
+    if (!mine)
+        return SimPeer::event(e);
+    if (fn)
+        fn();
+    return true;
+}
+
 void AudioJackPort::setRoute(const QString& route)
 {
     m_reader->setRoute(route);
@@ -99,16 +145,16 @@ void AudioJackPort::handle(QTcpSocket* sock, char type, const QByteArray& payloa
     case 'I': {
         m_recording = sock;
         QPointer<QTcpSocket> guard(sock);
-        QPointer<AudioJackPort> self(this);
-        m_reader->startInput([self, guard](const int16_t* samples, int frames, int rate, int channels) {
+        // The input thread is stopped (joined) before this object goes.
+        m_reader->startInput([this, guard](const int16_t* samples, int frames, int rate, int channels) {
             QByteArray msg(8, '\0');
             qToLittleEndian<qint32>(rate, msg.data());
             qToLittleEndian<qint32>(channels, msg.data() + 4);
             msg.append(reinterpret_cast<const char*>(samples), qsizetype(frames) * channels * 2);
-            QMetaObject::invokeMethod(self, [self, guard, msg] {
-                if (self && guard)
-                    self->sendTo(guard, 'D', msg);
-            }, Qt::QueuedConnection);
+            post([this, guard, msg] {
+                if (guard)
+                    sendTo(guard, 'D', msg);
+            });
         });
         break;
     }

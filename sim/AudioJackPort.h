@@ -8,7 +8,10 @@
 
 #include <QList>
 #include <QPointer>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 class QTcpServer;
 class QTcpSocket;
@@ -32,10 +35,20 @@ public:
     // The reader is unplugged (a route other than the headset) or plugged back.
     void setRoute(const QString& route);
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
+    // Runs fn on this object's thread; callable from any thread. The work waits
+    // in a list under a lock of our own, Qt's event queue only carries a
+    // wake-up (its lock is invisible to the thread sanitizer).
+    void post(std::function<void()> fn);
     void handle(QTcpSocket* sock, char type, const QByteArray& payload);
     void sendTo(QTcpSocket* sock, char type, const QByteArray& payload);
 
+    // First: event() reads them as soon as the first child is made.
+    std::mutex m_inboxMutex;
+    std::deque<std::function<void()>> m_inbox;
     QTcpServer* m_server;
     ReaderPeripheral* m_peripheral;
     std::unique_ptr<audio::AudioJackReader> m_reader;

@@ -3,6 +3,7 @@
 #include "AppleDeviceInterface.h"
 #include "ReaderPeripheral.h"
 #include "SimBleCentral.h"
+#include "TestEnv.h"
 #include "bleDiscovery.h"
 #include "bleSDK.h"
 
@@ -28,13 +29,13 @@ ReaderRig::~ReaderRig()
 
 bool ReaderRig::start()
 {
-    pos::Clock::instance().setScale(kScale);
+    pos::Clock::instance().setScale(kScale * TestEnv::stretch());
     pos::Settings::useFile(m_dir.path() + QStringLiteral("/pos.ini"));
     auto& s = pos::Settings::shared();
     s.setValue(QStringLiteral("device/systemVersion"), QStringLiteral("17.0"));
     if (!m_remote) {
         m_reader = std::make_unique<sim::ReaderPeripheral>();
-        m_reader->setTimeScale(kScale);
+        m_reader->setTimeScale(kScale * TestEnv::stretch());
         sim::ReaderPeripheral* reader = m_reader.get();
         pos::ble::Central::setFactory([reader](QObject* parent) -> pos::ble::Central* {
             return pos::ble::SimBleCentral::inProcess([reader](pos::ble::SimBleCentral::Sink toCentral) { return reader->attach(toCentral); }, parent);
@@ -43,7 +44,7 @@ bool ReaderRig::start()
     }
     const QString exe = qEnvironmentVariable("POS_BUILD_DIR") + QStringLiteral("/pos-sim-reader");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("POS_TIME_SCALE"), QString::number(kScale));
+    env.insert(QStringLiteral("POS_TIME_SCALE"), QString::number(kScale * TestEnv::stretch()));
     m_process.setProcessEnvironment(env);
     m_process.start(exe, {});
     if (!m_process.waitForStarted(5000)) {

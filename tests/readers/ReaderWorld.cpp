@@ -55,12 +55,17 @@ QJsonObject remoteControl(quint16 port, const QString& verb, const QJsonObject& 
 }
 } // namespace
 
+double ReaderWorld::scale()
+{
+    return kScale * TestEnv::stretch();
+}
+
 ReaderWorld::ReaderWorld(bool remote)
     : m_env(kScale)
 {
     // At this scale the link waits 0.3 s for a reply: too short for a loaded
     // machine, where a test would fail on a reader that did answer.
-    pos::Clock::instance().setAnswerFloorMs(kAnswerFloorMs);
+    pos::Clock::instance().setAnswerFloorMs(qint64(kAnswerFloorMs * TestEnv::stretch()));
     auto& s = pos::Settings::shared();
     s.setValue(QStringLiteral("device/systemVersion"), QStringLiteral("17.0"));
     s.setValue(QStringLiteral("device/bluetooth"), QStringLiteral("sim"));
@@ -71,7 +76,7 @@ ReaderWorld::ReaderWorld(bool remote)
     } else {
         m_env.startSim();
     }
-    reader(QStringLiteral("config"), {{QStringLiteral("timeScale"), kScale}});
+    reader(QStringLiteral("config"), {{QStringLiteral("timeScale"), scale()}});
 
     DefaultMessage::shareDefaultMessage()->setShopperid(QStringLiteral("100000000000001"));
     testsupport::wireEngine();
@@ -107,7 +112,7 @@ bool ReaderWorld::startProcess()
     // As scripts/demo starts it: the app's settings file names the ports (0: any free one).
     const QString exe = qEnvironmentVariable("POS_BUILD_DIR") + QStringLiteral("/pos-sim");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("POS_TIME_SCALE"), QString::number(kScale));
+    env.insert(QStringLiteral("POS_TIME_SCALE"), QString::number(scale()));
     env.insert(QStringLiteral("POS_SETTINGS"), m_env.settingsFile());
     m_process.setProcessEnvironment(env);
     // Port 0 for every peer: left unset, pos-sim takes the app's default ports,

@@ -20,6 +20,8 @@ class ReaderWorld {
 public:
     static constexpr double kScale = 0.1; // a 60 s operation time-out takes 6 s: room for a loaded machine
     static constexpr qint64 kAnswerFloorMs = 2000; // real time a reader's reply may take
+    // kScale as the clock runs it (TestEnv::stretch() included): what the peers are told.
+    static double scale();
     static inline const QString kMobile = QStringLiteral("13800000000");
     static inline const QString kSerial = QStringLiteral("5a54303030313233");
 

@@ -171,7 +171,7 @@ void TstQdmSwiper::init()
 {
     m_world->disconnectReader();
     m_world->reader(QStringLiteral("reset"));
-    m_world->reader(QStringLiteral("config"), {{QStringLiteral("timeScale"), ReaderWorld::kScale}});
+    m_world->reader(QStringLiteral("config"), {{QStringLiteral("timeScale"), ReaderWorld::scale()}});
     backend()->setFixtures(m_fixtures);
     sim::TmsRecord demo;
     demo.merchantID = QStringLiteral("898310000000001");

@@ -59,7 +59,7 @@ QJsonObject identity(const ReaderIdentity& r)
     return {{QStringLiteral("id"), str(r.id)},
             {QStringLiteral("name"), str(r.name)},
             {QStringLiteral("serial"), str(r.serial)},
-            {QStringLiteral("timeScale"), ReaderWorld::kScale}};
+            {QStringLiteral("timeScale"), ReaderWorld::scale()}};
 }
 
 // The open box of the main stack, when there is one.

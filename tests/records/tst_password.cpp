@@ -10,6 +10,7 @@
 #include "Gestures.h"
 #include "LoginController.h"
 #include "ModifyPasswordController.h"
+#include "ZUIAction.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -295,6 +296,9 @@ private slots:
         QPointer<ForgetPasswordVerificateViewController> p(s);
         s->OnLeftButton();
         QTRY_VERIFY(!p || !p->countdownRunning());
+        // The code request's answer still comes, and ends its busy indicator:
+        // nothing is left in flight when the program ends.
+        QTRY_COMPARE(ZUIAction::hudCount(), 0);
     }
 };
 

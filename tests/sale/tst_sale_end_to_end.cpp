@@ -13,6 +13,7 @@
 #include "SaleScreens.h"
 #include "SaleUi.h"
 #include "SaleUiApp.h"
+#include "SignatureRegistration.h"
 #include "SwipingCardViewController.h"
 #include "Window.h"
 #include "ZAlertView.h"
@@ -87,6 +88,8 @@ private slots:
         sign->signView()->touchesMoved({{90, 30}, {140, 90}, {200, 40}});
         sign->signView()->touchesEnded();
         sign->submitBtn()->click();
+        // The application delegate keeps the sale's own upload state, read at termination.
+        QVERIFY(dynamic_cast<SignatureUploadState*>(AppDelegate::shared()->saveImageProcess()));
 
         // Approved by the host; the driver dismisses the signature screen.
         QTRY_VERIFY_WITH_TIMEOUT(!acquirer()->purchases().approved().isEmpty(), 30000);

@@ -16,7 +16,14 @@ TestEnv::TestEnv(double timeScale)
     s.setValue(QStringLiteral("credentials/backend"), QStringLiteral("file"));
     s.setValue(QStringLiteral("tls/caFile"), sim::SimHost::defaultCertDir() + QStringLiteral("/ca.pem"));
     s.setValue(QStringLiteral("reconfirm/key"), QStringLiteral("123456"));
-    pos::Clock::instance().setScale(timeScale);
+    pos::Clock::instance().setScale(timeScale * stretch());
+}
+
+double TestEnv::stretch()
+{
+    bool ok = false;
+    const double s = qEnvironmentVariable("POS_TEST_TIME_STRETCH").toDouble(&ok);
+    return ok && s >= 1.0 ? s : 1.0;
 }
 
 TestEnv::~TestEnv()

@@ -20,8 +20,13 @@ public:
     static constexpr double kFastScale = 0.001;
     static constexpr double kReplyScale = 0.2;
 
-    // timeScale: app seconds to real seconds (0.001: a 60 s time-out takes 60 ms).
+    // timeScale: app seconds to real seconds (0.001: a 60 s time-out takes 60 ms),
+    // stretched by stretch().
     explicit TestEnv(double timeScale = kFastScale);
+    // How much longer app time lasts in real time: POS_TEST_TIME_STRETCH (1 by
+    // default). Sanitizer builds run the code several times slower and set it,
+    // so that an exchange over real sockets keeps its room before a time-out.
+    static double stretch();
     ~TestEnv();
 
     QString dir() const { return m_dir.path(); }
