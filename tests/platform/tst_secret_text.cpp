@@ -24,12 +24,12 @@ private slots:
         pos::SecretText a = pos::SecretText::fromUtf8("19cefba4b5dae8fe");
         const char* storage = a.constData();
         pos::SecretText b(std::move(a));
-        QCOMPARE(b.constData(), storage);
+        QVERIFY(b.constData() == storage); // the same storage, not equal text
         QVERIFY(a.isNull());
         QVERIFY(a.isEmpty());
         pos::SecretText c;
         c = std::move(b);
-        QCOMPARE(c.constData(), storage);
+        QVERIFY(c.constData() == storage);
         QVERIFY(b.isNull());
     }
 

@@ -80,7 +80,7 @@ void TstIso8583::field_packs_and_reads_back()
     QVERIFY(s->value().isEmpty());
     QVERIFY(s->data().isEmpty());
     const FieldVal copy = *s;
-    QCOMPARE(copy.bytes().data(), s->bytes().data());
+    QVERIFY(copy.bytes().data() == s->bytes().data()); // shared, not copied
     QCOMPARE(ISO8583::dataWithFields({*s}), data);
 
     // Reading takes exactly the field's bytes, also when others follow.

@@ -125,7 +125,7 @@ void TstSwipeInfo::secret_fields_are_handed_over_not_copied()
     const char* storage = track.constData();
     info.setEncTrack2(std::move(track));
     QVERIFY(track.isNull());
-    QCOMPARE(info.encTrack2().constData(), storage);
+    QVERIFY(info.encTrack2().constData() == storage);
     QCOMPARE(info.secretForKey(QStringLiteral("encTrack2")), &info.encTrack2());
     QVERIFY(!info.secretForKey(QStringLiteral("mac")));
     // By name a secret field is written into its secret text, and reads back the same.
