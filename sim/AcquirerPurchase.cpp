@@ -3,6 +3,7 @@
 #include "SimCrypto.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace sim {
 
@@ -39,6 +40,7 @@ std::optional<PurchaseDesk::Decision> PurchaseDesk::answer(const IsoMessage& req
     r.batch = request.text.value(62).mid(r.trace.size());
     r.terminalId = request.text.value(41);
     r.merchantId = request.text.value(42);
+    r.orderTime = request.text.value(13) + request.text.value(12);
     r.entryMode = request.text.value(22);
 
     // MAC: the message from its type to the last field before 64.
@@ -111,12 +113,16 @@ QList<PurchaseRecord> PurchaseDesk::approved() const
     return out;
 }
 
-bool PurchaseDesk::wasApproved(const QString& batch, const QString& trace, const QString& terminalId,
-                               const QString& merchantId) const
+bool PurchaseDesk::wasApproved(const SaleQuery& q) const
 {
+    // The year is not in the request; the rest of the order time must be.
+    static const QRegularExpression kOrderTime(QStringLiteral("^\\d{14}$"));
+    if (!kOrderTime.match(q.orderTime).hasMatch() || q.orderId != q.orderTime + QLatin1Char('s'))
+        return false;
+    const QString seen = q.orderTime.mid(4);
     for (const auto& r : m_records)
-        if (r.responseCode == QLatin1String("00") && r.batch == batch && r.trace == trace
-            && r.terminalId == terminalId && r.merchantId == merchantId)
+        if (r.responseCode == QLatin1String("00") && r.batch == q.batch && r.trace == q.trace
+            && r.terminalId == q.terminalId && r.merchantId == q.merchantId && r.orderTime == seen)
             return true;
     return false;
 }

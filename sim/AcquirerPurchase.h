@@ -19,6 +19,13 @@
 
 namespace sim {
 
+// A sale as the re-confirmation service is asked about it.
+struct SaleQuery {
+    QString orderId;    // the order time followed by "s"
+    QString orderTime;  // "yyyyMMddHHmmss" of the terminal's moment
+    QString batch, trace, terminalId, merchantId;
+};
+
 // What the host saw of one purchase (never the PIN or the track itself).
 struct PurchaseRecord {
     QString type;             // "0200"
@@ -28,6 +35,7 @@ struct PurchaseRecord {
     QString trace;            // field 11
     QString batch;            // field 62 after the trace number
     QString terminalId, merchantId;
+    QString orderTime;        // fields 13 and 12: "MMddHHmmss" of the terminal's moment
     QString entryMode;        // field 22
     QString responseCode;     // what the host decided
     QString reference, authCode;
@@ -55,9 +63,10 @@ public:
 
     QList<PurchaseRecord> records() const { return m_records; }
     QList<PurchaseRecord> approved() const;
-    // An approved sale with these numbers (the re-confirmation service asks).
-    bool wasApproved(const QString& batch, const QString& trace, const QString& terminalId,
-                     const QString& merchantId) const;
+    // An approved sale matching the query on every key: batch, trace, terminal,
+    // merchant and the order time (its month, day and time are what the
+    // request's fields 13 and 12 carried), with the order id made of it.
+    bool wasApproved(const SaleQuery& query) const;
     void clear() { m_records.clear(); }
     // What balance inquiries are answered with.
     BalanceBook& balances() { return m_balances; }

@@ -19,6 +19,11 @@ void addSmsReceiptOperation(BackendPeer& peer)
             return BackendPeer::rsp(QStringLiteral("3331"), QStringLiteral("Mac交易失败"));
         if (form.value(QStringLiteral("version")).isEmpty())
             return BackendPeer::rsp(QStringLiteral("1113"), QStringLiteral("版本号为空"));
+        // A sale is found by its batch, trace, merchant and terminal numbers;
+        // without any one of them there is none to send a receipt of.
+        for (const char* key : {"batch_number", "pos_traceno", "merchant_no", "termianl_no"})
+            if (form.value(QLatin1String(key)).isEmpty())
+                return BackendPeer::rsp(QStringLiteral("1112"), QStringLiteral("交易不存在，不能发送短信"));
         QJsonObject sent;
         for (const QString& name : order)
             sent.insert(name, form.value(name));

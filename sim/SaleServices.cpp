@@ -105,8 +105,9 @@ SaleServices::SaleServices(PicturePeer& picture, ReconfirmPeer& reconfirm, Acqui
         }
         const auto f = req.form();
         const bool approved = host->purchases().wasApproved(
-            f.value(QStringLiteral("batchNumber")), f.value(QStringLiteral("posTraceNo")),
-            f.value(QStringLiteral("terminalNo")), f.value(QStringLiteral("merchantNo")));
+            {f.value(QStringLiteral("orderId")), f.value(QStringLiteral("orderTime")),
+             f.value(QStringLiteral("batchNumber")), f.value(QStringLiteral("posTraceNo")),
+             f.value(QStringLiteral("terminalNo")), f.value(QStringLiteral("merchantNo"))});
         return approved ? rsp("returnCode", QStringLiteral("0000"), QStringLiteral("交易成功"))
                         : rsp("returnCode", QStringLiteral("1111"), QStringLiteral("交易不存在"));
     });

@@ -3,8 +3,9 @@
 // photograph uploads and the signature download, and the re-confirmation
 // host's transaction and signature re-confirmations (each with its `mac`
 // checked against the shared re-confirmation key) and card photograph check.
-// A transaction is re-confirmed when the acquiring host approved it; a
-// signature when the picture host stored it.
+// A transaction is re-confirmed when the acquiring host approved a sale
+// matching it on every key (order id and time, batch, trace, terminal,
+// merchant); a signature when the picture host stored it.
 #include <QByteArray>
 #include <QMap>
 #include <QObject>

@@ -617,7 +617,10 @@ void PurchaseProcess::exchangeFailed(bool requestLeft)
         if (!self)
             return;
         if (yes) {
+            // No answer to read: the receipt and its SMS take the sale's own
+            // numbers (batch, trace, merchant, terminal), never empty ones.
             self->m_dataArray.clear();
+            self->m_params = self->transParamsFor(FieldList());
             self->payOver(FieldList(), true);
         } else {
             self->failWithReason(ErrMsgMgr::kNoAnswerCode);

@@ -99,14 +99,19 @@ ResultRows PurchaseProcess::createResultList(const FieldList& fields)
     rows << QStringList{QStringLiteral("交易类别"), QStringLiteral("消费/SALE")};
     if (has(fields, 37))
         rows << QStringList{QStringLiteral("参考号"), valueOf(fields, 37)};
-    if (has(fields, 60))
-        rows << QStringList{QStringLiteral("批次号"), LYTConfig::getPici()};
+    // Without an answer (a lost one, re-confirmed) the rows the sale knows by
+    // itself stay: its batch number and the moment of its request.
+    const bool answered = !fields.empty();
+    if (has(fields, 60) || !answered)
+        rows << QStringList{QStringLiteral("批次号"), m_batchNumber};
     if (has(fields, 38))
         rows << QStringList{QStringLiteral("授权码"), valueOf(fields, 38)};
     rows << QStringList{QStringLiteral("凭证号"), m_f11};
     rows << QStringList{QStringLiteral("流水号"), m_f11};
     if (has(fields, 12) && has(fields, 13))
         rows << QStringList{QStringLiteral("日期/时间"), hostDateText(valueOf(fields, 13), valueOf(fields, 12), m_date)};
+    else if (!answered && m_date.isValid())
+        rows << QStringList{QStringLiteral("日期/时间"), m_date.toString(kDateTimeFormat)};
     rows << QStringList{QStringLiteral("交易金额"), JNSwiperUtil::formatMoney(m_amount, true)};
     rows << QStringList{QStringLiteral("交易位置"), m_strAddress};
     return rows;

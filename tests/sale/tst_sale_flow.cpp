@@ -1,10 +1,12 @@
 // Whole sales through the sale driver with the real result screens against the
 // simulated peers: the large-amount photograph before the signature, its
-// refusal, the receipt with the stored signature, and a decline ending on the
-// failure screen. The card read and the signature are the rig's.
+// refusal, the receipt with the stored signature and its SMS (also after a
+// lost answer), and a decline ending on the failure screen. The card read and
+// the signature are the rig's.
 #include "SaleRig.h"
 #include "SaleFixture.h"
 
+#include "DefaultMessage.h"
 #include "NavigationController.h"
 #include "PopupAction.h"
 #include "SaleScreens.h"
@@ -12,6 +14,10 @@
 #include "TransFaileViewController.h"
 #include "UploadCardImageViewController.h"
 
+#include <BackendPeer.h>
+#include <BackendSms.h>
+
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace salerig;
@@ -121,6 +127,60 @@ private slots:
         QCOMPARE(top<UploadCardImageViewController>(), photo);
         QCOMPARE(rig->screens.signaturesPresented, 0);
         QCOMPARE(rig->acquirer->requests().size(), 0);
+    }
+
+    // However the approval was learnt (the host's answer, or a lost answer the
+    // re-confirmation service confirmed), the receipt lists the sale's batch
+    // and trace numbers and its SMS names the sale by the numbers the host
+    // saw, so the back end finds it and sends the receipt.
+    void receipt_and_sms_carry_the_sale_numbers_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("closeAfterWrite");
+        QTest::addColumn<int>("reconfirmations");
+        QTest::newRow("answered") << "000000001000" << false << 0;
+        QTest::newRow("answer never came, re-confirmed") << "000000000198" << false << 1;
+        QTest::newRow("closed after the write, re-confirmed") << "000000001000" << true << 1;
+    }
+    void receipt_and_sms_carry_the_sale_numbers()
+    {
+        QFETCH(QString, amount);
+        QFETCH(bool, closeAfterWrite);
+        QFETCH(int, reconfirmations);
+        DefaultMessage::shareDefaultMessage()->setMerchantKey(QStringLiteral("DEMOKEY0000000000000000000000001"));
+        if (closeAfterWrite)
+            rig->acquirer->pushScript(sim::ReplyScript::closeEmpty());
+        PurchaseProcess* sale = rig->startSale(amount, cardRecord(amount, false, true));
+        QTRY_VERIFY_WITH_TIMEOUT(top<SuccessViewController>(), 20000);
+        QCOMPARE(rig->reconfirm->requestsTo(sim::SaleServices::kTransValidate).size(), reconfirmations);
+        const auto records = rig->acquirer->purchases().records();
+        QCOMPARE(records.size(), 1);
+        const sim::PurchaseRecord seen = records.first();
+        QCOMPARE(seen.batch, sale->batchNumber());
+        QCOMPARE(seen.trace, sale->traceNum());
+
+        auto* receipt = top<SuccessViewController>();
+        QMap<QString, QString> rows;
+        for (const auto& row : receipt->dataList())
+            rows.insert(row.value(0), row.value(1));
+        QCOMPARE(rows.value(QStringLiteral("批次号")), seen.batch);
+        QCOMPARE(rows.value(QStringLiteral("凭证号")), seen.trace);
+        QCOMPARE(rows.value(QStringLiteral("流水号")), seen.trace);
+        QVERIFY(!rows.value(QStringLiteral("日期/时间")).isEmpty());
+        QCOMPARE(receipt->batchNumber(), seen.batch);
+
+        receipt->phoneField()->setText(QStringLiteral("13912345678"));
+        receipt->pressSendMsgButton();
+        QTRY_VERIFY_WITH_TIMEOUT(fx->popup(), 10000);
+        QCOMPARE(takePopup(), QStringLiteral("已成功发送短信"));
+        auto* backend = rig->host->peerOf<sim::BackendPeer>();
+        const auto sent = backend->requestsTo(sim::kSmsReceiptRoute.section(QLatin1Char('?'), 0, 0));
+        QCOMPARE(sent.size(), 1);
+        const auto form = sent.first().form();
+        QCOMPARE(form.value(QStringLiteral("batch_number")), seen.batch);
+        QCOMPARE(form.value(QStringLiteral("pos_traceno")), seen.trace);
+        QCOMPARE(form.value(QStringLiteral("merchant_no")), seen.merchantId);
+        QCOMPARE(form.value(QStringLiteral("termianl_no")), seen.terminalId);
     }
 
     // Declined and not re-confirmed: the failure screen with the host's code;

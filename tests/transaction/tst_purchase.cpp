@@ -55,6 +55,8 @@ private slots:
     void upload_without_reply_is_reconfirmed();
     void upload_body_escapes_every_value();
     void reconfirmation_body_is_signed_and_skips_empty_values();
+    void reconfirmation_service_matches_a_sale_on_every_key_data();
+    void reconfirmation_service_matches_a_sale_on_every_key();
     void large_amount_goes_through_the_photograph_check_data();
     void large_amount_goes_through_the_photograph_check();
     void location_denied_ends_the_sale_and_goes_home();
@@ -373,6 +375,63 @@ void TstPurchase::reconfirmation_body_is_signed_and_skips_empty_values()
     QCOMPARE(names, (QStringList{"orderId", "orderTime", "posTraceNo", "terminalNo", "merchantNo"}));
     QCOMPARE(PurchaseProcess::gainStringWithValue(QString(), "batchNumber"), QString());
     QCOMPARE(PurchaseProcess::gainStringWithValue("1", "batchNumber"), QStringLiteral("&batchNumber=1"));
+}
+
+void TstPurchase::reconfirmation_service_matches_a_sale_on_every_key_data()
+{
+    // key: the parameter changed; value: its new text, "<absent>" to leave it
+    // out, or for orderTime/orderId a shift in seconds of the sale's moment.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("as the sale asked") << "" << "" << true;
+    QTest::newRow("same numbers, an hour earlier") << "orderTime" << "-3600" << false;
+    QTest::newRow("order id of another moment") << "orderId" << "-1" << false;
+    QTest::newRow("no order time") << "orderTime" << "<absent>" << false;
+    QTest::newRow("another batch") << "batchNumber" << "100999" << false;
+    QTest::newRow("another trace") << "posTraceNo" << "100999" << false;
+    QTest::newRow("another terminal") << "terminalNo" << "10000002" << false;
+    QTest::newRow("another merchant") << "merchantNo" << "898310000000002" << false;
+}
+
+void TstPurchase::reconfirmation_service_matches_a_sale_on_every_key()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, confirmed);
+    auto* sale = m_rig->startSale(QStringLiteral("000000001000"), cardRecord(QStringLiteral("000000001000"), false, true));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->screens.receipts.size(), 1, 15000);
+
+    // The re-confirmation of this approved sale, one key changed, signed as the app signs it.
+    auto shifted = [sale](const QString& seconds) {
+        return sale->date().addSecs(seconds.toInt()).toString(QStringLiteral("yyyyMMddHHmmss"));
+    };
+    SaleForm form;
+    form.url = QStringLiteral("http://%1%2").arg(pos::Settings::shared().hostAndPort(pos::HostRole::Reconfirm),
+                                                 sim::SaleServices::kTransValidate);
+    form.isSigned = true;
+    form.signKey = pos::Settings::shared().reconfirmKey();
+    for (auto pair : sale->reconfirmPairs()) {
+        if (pair.first == key) {
+            if (value == QLatin1String("<absent>"))
+                continue;
+            if (key == QLatin1String("orderTime"))
+                pair.second = shifted(value);
+            else if (key == QLatin1String("orderId"))
+                pair.second = shifted(value) + QLatin1Char('s');
+            else
+                pair.second = value;
+        }
+        if (key == QLatin1String("orderTime") && pair.first == QLatin1String("orderId") && value != "<absent>")
+            pair.second = shifted(value) + QLatin1Char('s'); // the id follows its time
+        form.pairs << pair;
+    }
+    QByteArray reply;
+    SaleUi::shared().postForm(form, [&reply](const QByteArray& body) { reply = body.isEmpty() ? "<none>" : body; });
+    QTRY_VERIFY_WITH_TIMEOUT(!reply.isEmpty(), 10000);
+    QCOMPARE(m_rig->services->badMacs(), 0);
+    const QString code = QJsonDocument::fromJson(reply).object().value(QStringLiteral("returnCode")).toString();
+    QCOMPARE(code, confirmed ? QStringLiteral("0000") : QStringLiteral("1111"));
 }
 
 void TstPurchase::large_amount_goes_through_the_photograph_check_data()

@@ -174,8 +174,9 @@ void TstSaleLists::success_rows_follow_the_answer_data()
     QTest::newRow("no 38, no 60") << QList<int>{12, 13, 37, 39}
                                   << head + QStringList{"参考号", "凭证号", "流水号", "日期/时间"} + tail;
     QTest::newRow("field 13 alone: no date") << QList<int>{13, 39} << head + QStringList{"凭证号", "流水号"} + tail;
+    // A lost answer, re-confirmed: what the sale knows by itself is still shown.
     QTest::newRow("no answer fields (re-confirmed lost answer)")
-        << QList<int>{} << head + QStringList{"凭证号", "流水号"} + tail;
+        << QList<int>{} << head + QStringList{"批次号", "凭证号", "流水号", "日期/时间"} + tail;
 }
 
 void TstSaleLists::success_rows_follow_the_answer()
@@ -208,10 +209,13 @@ void TstSaleLists::success_rows_follow_the_answer()
     QCOMPARE(rowValue(rows, "流水号"), QStringLiteral("100042"));
     QCOMPARE(rowValue(rows, "交易金额"), QStringLiteral("￥123.45"));
     QCOMPARE(rowValue(rows, "交易位置"), QString());
-    if (fields.contains(60))
-        QCOMPARE(rowValue(rows, "批次号"), LYTConfig::getPici());
+    // The sale's own batch number, also when the terminal's has moved on since.
+    if (fields.contains(60) || fields.isEmpty())
+        QCOMPARE(rowValue(rows, "批次号"), QStringLiteral("100003"));
     if (fields.contains(12) && fields.contains(13))
         QCOMPARE(rowValue(rows, "日期/时间"), QStringLiteral("2026-12-14 14:25:31"));
+    if (fields.isEmpty()) // the moment of the request
+        QCOMPARE(rowValue(rows, "日期/时间"), QStringLiteral("2026-12-14 14:25:30"));
     TransactionUi::shared().reset();
 }
 
