@@ -219,6 +219,8 @@ private slots:
         const QString path = start(screen, script);
         QCOMPARE(shownText(), shown);
         QCOMPARE(backend()->requestsTo(path).size(), 1);
+        // An unknown withdrawal asks for the amount again: its answer comes before the screens go.
+        QTRY_COMPARE_WITH_TIMEOUT(ZUIAction::hudCount(), 0, 10000);
         in->saveSnapshot(QStringLiteral("unreadable-reply-%1").arg(QString(screen).replace(QLatin1Char(' '), QLatin1Char('-'))));
     }
 };
