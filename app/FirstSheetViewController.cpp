@@ -5,6 +5,7 @@
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "PeerText.h"
+#include "PeerValue.h"
 #include "PlaceholderViewController.h"
 #include "PopupAction.h"
 #include "ScreenContracts.h"
@@ -68,9 +69,8 @@ void FirstSheetViewController::viewDidLoad()
     NavigationItem& item = navigationItem();
     item.rightImageSize = QSize(30, 30);
     item.rightAction = [this] { rightItemAction(); };
-    bool countOk = false;
-    const int count = DefaultMessage::shareDefaultMessage()->informationCount().toInt(&countOk);
-    setBell(countOk && count != 0 ? kBell : kBellDefault);
+    const qint64 count = peer::integerValue(DefaultMessage::shareDefaultMessage()->informationCount());
+    setBell(count != 0 ? kBell : kBellDefault);
     setTitle(QStringLiteral("首页"));
     item.barTintColor = kBarBlue;
     item.tintColor = Qt::white;

@@ -1,29 +1,18 @@
 #include "JsonText.h"
+#include "PeerValue.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <cmath>
 
 namespace json {
 
 QString textForm(const QJsonValue& v)
 {
-    switch (v.type()) {
-    case QJsonValue::String: return v.toString();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QJsonValue::Null: return QStringLiteral("<null>");
-    case QJsonValue::Undefined: return QStringLiteral("(null)");
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return {};
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    if (v.isUndefined())
+        return QStringLiteral("(null)");
+    return peer::value(v);
 }
 
 QString textForm(const QJsonObject& o, const QString& key)
@@ -35,13 +24,7 @@ QString textForm(const QJsonObject& o, const QString& key)
 
 QString unchangedText(const QJsonObject& o, const QString& key)
 {
-    const QJsonValue v = o.value(key);
-    if (v.isString())
-        return v.toString();
-    if (v.isUndefined() || v.isNull())
-        return QString();
-    return textForm(v); // a number kept as a text field reads as its digits
-
+    return peer::value(o, key);
 }
 
 bool Reply::succeeded(const QString& codeKey) const

@@ -1,6 +1,7 @@
 #pragma once
 // Reading reply values as texts: a string unchanged, a number as its decimal
-// digits, an absent key as "(null)", a JSON null as "<null>".
+// digits, an absent key as "(null)", a JSON null as "<null>"; an array or an
+// object has no text (peer::value reads every value).
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -9,8 +10,9 @@ namespace json {
 
 QString textForm(const QJsonValue& v);
 QString textForm(const QJsonObject& o, const QString& key);
-// The value unchanged: a string as it is; absent or null leaves no value (a null
-// QString); a number, held in a text field, reads as its digits.
+// The value unchanged: a string as it is; absent, null, an array or an object
+// leaves no value (a null QString); a number, held in a text field, reads as
+// its digits.
 QString unchangedText(const QJsonObject& o, const QString& key);
 
 // A reply body read as the back end's JSON object. ok is false for an empty

@@ -1,4 +1,5 @@
 #include "OnboardingText.h"
+#include "PeerValue.h"
 
 #include <QJsonValue>
 
@@ -13,14 +14,7 @@ QString maskNumber(const QString& number)
 
 QString text(const QJsonObject& o, const QString& key)
 {
-    const QJsonValue v = o.value(key);
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    return QStringLiteral("");
+    return peer::value(o, key);
 }
 
 const QStringList& industryNames()

@@ -11,8 +11,8 @@ namespace onboarding {
 // characters or fewer is masked whole.
 QString maskNumber(const QString& number);
 
-// A reply value as text: a string as it is, a number as its digits, anything
-// absent or null as empty text.
+// A reply value as text (peer::value): a string as it is, a number as its
+// digits; absent, null, an array or an object is no value.
 QString text(const QJsonObject& o, const QString& key);
 
 // The 17 industries of the form's drop-down, in their order.

@@ -1,28 +1,10 @@
 #include "PatchBoltModel.h"
 #include "OnboardingText.h"
+#include "PeerValue.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
 
-namespace {
-// A reply value as the record keeps it: whole numbers without a fraction or
-// an exponent (identifiers and card numbers may come as numbers), other
-// numbers with up to 15 significant digits.
-QString textOf(const QJsonValue& v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)) && d > -9.0e15 && d < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    return QStringLiteral("");
-}
-} // namespace
 
 const QStringList& PatchBoltModel::shopperKeys()
 {
@@ -83,11 +65,11 @@ bool PatchBoltModel::fillFromRecordReply(const QJsonObject& reply)
         return false;
     const QJsonObject record = shopper.toArray().first().toObject();
     for (const QString& key : shopperKeys())
-        *fieldOfReplyKey(key) = textOf(record.value(key));
+        *fieldOfReplyKey(key) = peer::value(record.value(key));
     const QJsonValue remote = reply.value(QStringLiteral("remotefee"));
     if (remote.isObject()) {
-        m_fee = textOf(remote.toObject().value(QStringLiteral("fee")));
-        m_topAmount = textOf(remote.toObject().value(QStringLiteral("topAmount")));
+        m_fee = peer::value(remote.toObject().value(QStringLiteral("fee")));
+        m_topAmount = peer::value(remote.toObject().value(QStringLiteral("topAmount")));
     } else {
         m_fee = QStringLiteral("");
         m_topAmount = QStringLiteral("");

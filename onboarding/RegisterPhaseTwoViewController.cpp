@@ -12,6 +12,7 @@
 #include "OnboardingArtwork.h"
 #include "OnboardingRequests.h"
 #include "OnboardingText.h"
+#include "PeerValue.h"
 #include "PickerDropdown.h"
 #include "PlaceholderViewController.h"
 #include "PopupAction.h"
@@ -395,7 +396,8 @@ void RegisterPhaseTwoViewController::parseData(const QByteArray& body)
     } else if (code == QLatin1String("1111")) {
         alert(kWarm, QStringLiteral("该身份证号码被注册过"));
     } else {
-        alert(kWarm, QStringLiteral("%1|%2").arg(code, onboarding::text(reply.object, QStringLiteral("rspMsg"))));
+        alert(kWarm, peer::codeAndMessage(code, onboarding::text(reply.object, QStringLiteral("rspMsg")),
+                                          QStringLiteral("网络异常, 请稍后重试!")));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "OnboardingText.h"
 #include "PatchBoltModel.h"
 #include "PeerText.h"
+#include "PeerValue.h"
 #include "PopupAction.h"
 #include "RegisterModel.h"
 #include "Settings.h"
@@ -552,7 +553,7 @@ void SignViewController::parseRegisterData(const QByteArray& body)
     };
     QPointer<SignViewController> self(this);
     m_finished = true;
-    alert(QStringLiteral("%1|%2").arg(shownValue(codeKey), shownValue(msgKey)), [self] {
+    alert(peer::codeAndMessage(shownValue(codeKey), shownValue(msgKey), kRecordLost), [self] {
         if (self)
             self->finish(QStringLiteral("failure"));
     });

@@ -13,9 +13,11 @@
 #include <Clock.h>
 #include <Hex.h>
 #include <Log.h>
+#include <PeerValue.h>
 #include <SecureBuffer.h>
 #include <Settings.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -91,18 +93,9 @@ bool QDMSwiper::isReaderName(const QString& name)
 
 int QDMSwiper::intValue(const QString& text)
 {
-    // The leading number, as a text's integer value reads: blanks, a sign, digits.
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    qint64 v = 0;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && v < (qint64(1) << 31))
-        v = v * 10 + (text[i++].unicode() - u'0');
-    v = std::min<qint64>(v, std::numeric_limits<int>::max());
-    return int(negative ? -v : v);
+    // The text's integer value held in 32 bits, clamped at either end.
+    return int(std::clamp<qint64>(peer::integerValue(text), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
 }
 
 void QDMSwiper::setDeviceUpdatedBlock(DeviceUpdatedBlock block)

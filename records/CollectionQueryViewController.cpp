@@ -12,6 +12,7 @@
 #include <JsonText.h>
 #include <NavigationController.h>
 #include <Networking.h>
+#include <PeerValue.h>
 #include <ServeForVCOfTextfield.h>
 #include <Settings.h>
 #include <WithdrawOneTableViewCell.h>
@@ -30,6 +31,7 @@ const QString kImmediately = QStringLiteral("immediatelyQuery");
 const QString kCollection = QStringLiteral("collectionQuery");
 const QString kDateFormat = QStringLiteral("yyyy.MM.dd");
 const QString kAmountFormat = QStringLiteral("输入格式不正确, 请正确输入金额(最多保留两位小数)");
+const QString kConnectionFailed = QStringLiteral("服务器连接失败, 请稍后重试");
 
 QString loginMobile()
 {
@@ -304,7 +306,7 @@ void CollectionCriteriaScreen::parseData(const QByteArray& body, quint64 tag)
         tell(message);
     };
     if (r.empty) {
-        failed(QStringLiteral("服务器连接失败, 请稍后重试"));
+        failed(kConnectionFailed);
         return;
     }
     const QString code = r.ok ? records::text(r.object, QStringLiteral("rspCode")) : QString();
@@ -317,7 +319,7 @@ void CollectionCriteriaScreen::parseData(const QByteArray& body, quint64 tag)
         return;
     }
     const QString total = records::text(r.object, QStringLiteral("total"));
-    if (total.toLongLong() == 0)
+    if (peer::integerValue(total) == 0)
         tell(QStringLiteral("查询结果: 0条"));
     else
         m_amountOfTradeLabel->setText(QStringLiteral("%1笔").arg(total));
@@ -505,7 +507,7 @@ void CollectionQueryViewController::tell(const QString& message)
 
 QString CollectionQueryViewController::failureText(const QString& code, const QString& resultMessage) const
 {
-    return QStringLiteral("%1|%2").arg(code, resultMessage);
+    return peer::codeAndMessage(code, resultMessage, kConnectionFailed);
 }
 
 std::optional<QString> CollectionQueryViewController::statusText(const QString& status) const
@@ -546,5 +548,5 @@ void TodayQueryViewController::tell(const QString& message)
 
 QString TodayQueryViewController::failureText(const QString&, const QString& resultMessage) const
 {
-    return resultMessage;
+    return peer::has(resultMessage) ? resultMessage : kConnectionFailed;
 }

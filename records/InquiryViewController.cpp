@@ -10,6 +10,7 @@
 #include "NavigationController.h"
 #include "Networking.h"
 #include "PageView.h"
+#include "PeerValue.h"
 #include "RecordsArtwork.h"
 #include "RecordsSupport.h"
 #include "RefreshList.h"
@@ -26,6 +27,7 @@
 #include <QTextCharFormat>
 
 namespace {
+const QString kConnectionFailed = QStringLiteral("服务器连接失败, 请稍后重试");
 const int kPageSize = 20;
 const qint64 kWindowSeconds = 2678400; // 31 days
 const QString kPattern = QStringLiteral("yyyyMMddHHmmss");
@@ -463,7 +465,7 @@ void InquiryViewController::parseData(const QByteArray& body, quint64 tag)
         records::box(this, message);
     };
     if (r.empty) {
-        failed(QStringLiteral("服务器连接失败, 请稍后重试"));
+        failed(kConnectionFailed);
         return;
     }
     const QString code = r.ok ? records::text(r.object, QStringLiteral("rspCode")) : QString();
@@ -471,11 +473,11 @@ void InquiryViewController::parseData(const QByteArray& body, quint64 tag)
         if (code == QLatin1String("0099"))
             failed(QStringLiteral("与第三方交互时，发生网络错误"));
         else
-            failed(QStringLiteral("%1|%2").arg(code, records::text(r.object, QStringLiteral("rspMsg"))));
+            failed(peer::codeAndMessage(code, records::text(r.object, QStringLiteral("rspMsg")), kConnectionFailed));
         return;
     }
     const QString total = records::text(r.object, QStringLiteral("total"));
-    if (total.toLongLong() == 0)
+    if (peer::integerValue(total) == 0)
         showZeroView();
     m_totalNumLabel->setText(QStringLiteral("%1笔").arg(total));
     QList<RecordModel> rows;

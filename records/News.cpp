@@ -7,6 +7,7 @@
 #include "Networking.h"
 #include "NewsViewController.h"
 #include "PageView.h"
+#include "PeerValue.h"
 #include "RecordsArtwork.h"
 #include "RecordsSupport.h"
 #include "RefreshList.h"
@@ -23,17 +24,11 @@ QString url(const QString& method)
 {
     return QStringLiteral("http://%1/small_agent/appInformation.htm?method=%2").arg(records::appHost(), method);
 }
-
-int intValue(const QString& t, bool* ok = nullptr)
-{
-    return t.trimmed().toInt(ok);
-}
 } // namespace
 
 bool NewsModel::isUnread() const
 {
-    bool ok = false;
-    return intValue(flag, &ok) == 1 && ok;
+    return peer::integerValue(flag) == 1;
 }
 
 QString NewsModel::description() const
@@ -129,7 +124,8 @@ void NewsViewController::parseData(const QByteArray& body, quint64 tag)
         return;
     }
     const QJsonObject map = r.object.value(QStringLiteral("appInformationThemeMap")).toObject();
-    const int pages = intValue(records::text(map, QStringLiteral("pages")));
+    // "3.0" pages are 3, as the back end's integer values read.
+    const qint64 pages = peer::integerValue(records::text(map, QStringLiteral("pages")));
     if (pages <= 0) {
         failed();
         QPointer<NewsViewController> self(this);

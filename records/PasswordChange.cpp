@@ -6,6 +6,7 @@
 #include <FormBody.h>
 #include <JsonText.h>
 #include <Networking.h>
+#include <PeerValue.h>
 #include <SecureBuffer.h>
 #include <ViewController.h>
 #include <ZUIAction.h>
@@ -65,8 +66,8 @@ void handlePasswordChangeReply(ViewController* screen, const QByteArray& body, s
         });
         return;
     }
-    box(screen, QStringLiteral("%1 %2").arg(text(r.object, QStringLiteral("returnCode")),
-                                            text(r.object, QStringLiteral("rspMsg"))));
+    box(screen, peer::codeAndMessage(text(r.object, QStringLiteral("returnCode")), text(r.object, QStringLiteral("rspMsg")),
+                                     QStringLiteral("服务器连接失败, 请稍后重试"), QLatin1Char(' ')));
 }
 
 } // namespace records

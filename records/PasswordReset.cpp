@@ -8,6 +8,8 @@
 #include "NavigationController.h"
 #include "Networking.h"
 #include "PasswordChange.h"
+#include "PeerText.h"
+#include "PeerValue.h"
 #include "RecordsSupport.h"
 #include "ServeForVCOfTextfield.h"
 #include "ZUIAction.h"
@@ -204,7 +206,7 @@ void ForgetPasswordVerificateViewController::parseGainVerificationBackData(const
     }
     if (r.succeeded(QStringLiteral("returnCode")))
         return;
-    records::box(this, r.ok ? records::text(r.object, QStringLiteral("msg")) : kConnectionFailed);
+    records::box(this, peertext::shown(records::text(r.object, QStringLiteral("msg")), kConnectionFailed));
 }
 
 void ForgetPasswordVerificateViewController::nextButtonAciton()
@@ -242,7 +244,7 @@ void ForgetPasswordVerificateViewController::parseVerifyVerificationCodeBackData
             delete next;
         return;
     }
-    records::box(this, r.ok ? records::text(r.object, QStringLiteral("msg")) : kConnectionFailed);
+    records::box(this, peertext::shown(records::text(r.object, QStringLiteral("msg")), kConnectionFailed));
 }
 
 void ForgetPasswordVerificateViewController::OnLeftButton()
@@ -334,7 +336,7 @@ void GainNewPasswordViewController::parseData(const QByteArray& body)
         return;
     }
     records::box(this,
-                 QStringLiteral("%1|%2").arg(records::text(r.object, QStringLiteral("returnCode")),
-                                             records::text(r.object, QStringLiteral("rspMsg"))),
+                 peer::codeAndMessage(records::text(r.object, QStringLiteral("returnCode")),
+                                      records::text(r.object, QStringLiteral("rspMsg")), kConnectionFailed),
                  {}, QStringLiteral("密码修改失败"));
 }

@@ -8,6 +8,7 @@
 #include <JsonText.h>
 #include <NavigationController.h>
 #include <Networking.h>
+#include <PeerValue.h>
 #include <TableView.h>
 #include <TitleAndContentView.h>
 #include <WithdrawOneTableViewCell.h>
@@ -18,6 +19,7 @@
 #include <QPointer>
 
 namespace {
+const QString kConnectionFailed = QStringLiteral("服务器连接失败, 请稍后重试");
 const QString kToday = QStringLiteral("today");
 const QString kImmediately = QStringLiteral("immediatelyQuery");
 const QString kCollection = QStringLiteral("collectionQuery");
@@ -60,9 +62,11 @@ std::optional<QString> QueryViewController::statusText(const QString& direction,
                                  QStringLiteral("审核不通过")};
     static const QString trade[] = {QStringLiteral("冻结"), QStringLiteral("失败"), QStringLiteral("成功"),
                                     QStringLiteral("充值取消")};
-    bool ok = false;
-    const int v = status.trimmed().toInt(&ok);
-    if (!ok || v < 0 || v > 3)
+    // A row without a status shows none; any other text reads as its integer value.
+    if (!peer::has(status))
+        return std::nullopt;
+    const qint64 v = peer::integerValue(status);
+    if (v < 0 || v > 3)
         return std::nullopt;
     return direction == kImmediately ? d0[v] : trade[v];
 }
@@ -188,7 +192,7 @@ void QueryViewController::parseData(const QByteArray& body, quint64 tag)
         records::box(this, message);
     };
     if (r.empty) {
-        failed(QStringLiteral("服务器连接失败, 请稍后重试"));
+        failed(kConnectionFailed);
         return;
     }
     const QString code = r.ok ? records::text(r.object, QStringLiteral("rspCode")) : QString();
@@ -197,11 +201,11 @@ void QueryViewController::parseData(const QByteArray& body, quint64 tag)
         return;
     }
     if (code != QLatin1String("0000")) {
-        failed(QStringLiteral("%1|%2").arg(code, records::text(r.object, QStringLiteral("rspMsg"))));
+        failed(peer::codeAndMessage(code, records::text(r.object, QStringLiteral("rspMsg")), kConnectionFailed));
         return;
     }
     const QString total = records::text(r.object, QStringLiteral("total"));
-    if (total.isEmpty() || total == QLatin1String("0")) {
+    if (peer::integerValue(total) == 0) {
         QPointer<QueryViewController> self(this);
         records::box(this, QStringLiteral("查询结果: 0条"), [self] {
             if (self && self->navigationController())

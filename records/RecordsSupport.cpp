@@ -2,6 +2,7 @@
 #include "DefaultMessage.h"
 #include "JNSwiperService.h"
 #include "PopupAction.h"
+#include "PeerValue.h"
 #include "Settings.h"
 #include "ViewController.h"
 
@@ -38,18 +39,7 @@ QString webSiteAddress() { return setting(QStringLiteral("service/webSite"), QSt
 
 QString text(const QJsonObject& o, const QString& key)
 {
-    const QJsonValue v = o.value(key);
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d == qint64(d))
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    return QString();
+    return peer::value(o, key);
 }
 
 void box(ViewController* host, const QString& message, std::function<void()> ok, const QString& title)

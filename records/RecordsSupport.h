@@ -20,8 +20,8 @@ QString storeAppId();       // "service/storeAppId"
 QString serviceQQ();        // "service/qq": the service instant-messaging number
 QString webSiteAddress();   // "service/webSite": the address shown on the contact page
 
-// A reply value as text: a string as it is, a number as its digits; absent or
-// null is empty text.
+// A reply value as text (peer::value): a string as it is, a number as its
+// digits; absent, null, an array or an object is no value.
 QString text(const QJsonObject& o, const QString& key);
 
 // The standard box over `host` with the one button "确定".

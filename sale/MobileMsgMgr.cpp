@@ -3,6 +3,7 @@
 #include "DefaultMessage.h"
 #include "FormBody.h"
 #include "Networking.h"
+#include "PeerValue.h"
 #include "SaleLog.h"
 #include "Settings.h"
 #include "UploadImageMgr.h"
@@ -45,7 +46,7 @@ std::pair<int, QString> MobileMsgWeb::readReply(const QByteArray& reply)
     if (reply.isEmpty())
         return {WebErrNoBody, QString()};
     const QJsonValue v = QJsonDocument::fromJson(reply).object().value(QStringLiteral("rspCode"));
-    const QString code = v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble(), 'g', 15) : QString();
+    const QString code = peer::value(v);
     if (v.isString())
         for (const auto& row : kCodes)
             if (code == QLatin1String(row.code))

@@ -1,6 +1,7 @@
 #include "UploadImageMgr.h"
 
 #include "Networking.h"
+#include "PeerValue.h"
 #include "PurchaseProcess.h"
 #include "SaleLog.h"
 #include "Settings.h"
@@ -80,7 +81,7 @@ UploadImageWeb::Answer UploadImageWeb::readReply(Operation op, const QByteArray&
     }
     const QJsonObject o = QJsonDocument::fromJson(reply).object();
     const QJsonValue v = o.value(QStringLiteral("rspCode"));
-    a.code = v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble(), 'g', 15) : QString();
+    a.code = peer::value(v);
     const CodeRow* begin = op == Operation::Upload ? std::begin(kUploadCodes)
                          : op == Operation::Download ? std::begin(kDownloadCodes) : std::begin(kCheckCodes);
     const CodeRow* end = op == Operation::Upload ? std::end(kUploadCodes)

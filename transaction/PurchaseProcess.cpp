@@ -17,6 +17,7 @@
 #include <Dispatch.h>
 #include <JpegEncode.h>
 #include <Log.h>
+#include <PeerValue.h>
 #include <SecureBuffer.h>
 #include <Settings.h>
 #include <ViewController.h>
@@ -25,6 +26,9 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QUrl>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -38,16 +42,6 @@ const QString kFailTitle = QStringLiteral("交易失败");
 const QString kLocationFailed = QStringLiteral("定位失败, 请确认定位设置是否打开");
 const QString kSettingsUrl = QStringLiteral("app-settings:");
 const QString kNoBalanceText = QStringLiteral("余额信息无法识别");
-
-QString jsonText(const QJsonObject& o, const QString& key)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 17);
-    return QString();
-}
 
 QJsonObject jsonObject(const QByteArray& body)
 {
@@ -353,8 +347,9 @@ void PurchaseProcess::genData2()
 void PurchaseProcess::uploadSignData()
 {
     auto& ui = SaleUi::shared();
-    const qint64 threshold = (ui.fixAmount ? ui.fixAmount() : QString()).toLongLong();
-    const qint64 yuan = m_amount.toLongLong() / 100;
+    // The threshold is whole yuan as the back end wrote it ("5000" or "5000.00").
+    const qint64 threshold = peer::integerValue(ui.fixAmount ? ui.fixAmount() : QString());
+    const qint64 yuan = peer::integerValue(m_amount) / 100;
     if (yuan < threshold) {
         presentSignature();
         return;
@@ -386,7 +381,9 @@ void PurchaseProcess::uploadSignData()
         answered(-1, false, QString());
         return;
     }
-    ui.shouldUploadCardImage(QString::number(threshold * 100), key.merchantNo, key.terminalNo, cardNo, answered);
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max() / 100;
+    const qint64 thresholdCents = std::clamp(threshold, -kLargest, kLargest) * 100;
+    ui.shouldUploadCardImage(QString::number(thresholdCents), key.merchantNo, key.terminalNo, cardNo, answered);
 }
 
 void PurchaseProcess::presentSignature()
@@ -476,7 +473,7 @@ void PurchaseProcess::uploadAnswered(const QByteArray& body)
         return;
     }
     const QJsonObject o = jsonObject(body);
-    if (jsonText(o, QStringLiteral("rspCode")) == QLatin1String("0000")) {
+    if (peer::value(o, QStringLiteral("rspCode")) == QLatin1String("0000")) {
         m_isSaveImage = true;
         sendData();
         return;
@@ -491,7 +488,7 @@ void PurchaseProcess::uploadAnswered(const QByteArray& body)
             ui.showTimedAlert(QStringLiteral("提示"), QStringLiteral("图片保存失败次数过限, 请联系客服"), 5.0);
         return;
     }
-    QString msg = jsonText(o, QStringLiteral("rspMsg"));
+    QString msg = peer::value(o, QStringLiteral("rspMsg"));
     if (msg.isEmpty())
         msg = QStringLiteral("服务器连接失败, 请稍后重试");
     if (ui.showTimedAlert)
@@ -537,7 +534,7 @@ void PurchaseProcess::postReconfirm(const QString& path, std::function<void(bool
     form.signKey = pos::Settings::shared().reconfirmKey();
     auto reply = [complete](const QByteArray& body) {
         complete(!body.isEmpty()
-                 && jsonText(jsonObject(body), QStringLiteral("returnCode")) == QLatin1String("0000"));
+                 && peer::value(jsonObject(body), QStringLiteral("returnCode")) == QLatin1String("0000"));
     };
     if (SaleUi::shared().postForm)
         SaleUi::shared().postForm(form, reply);

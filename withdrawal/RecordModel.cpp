@@ -1,31 +1,8 @@
 #include "RecordModel.h"
-#include "JsonText.h"
+#include "PeerValue.h"
 
 #include <QDateTime>
 
-namespace {
-// A reply value as text: a string unchanged, a number as its decimal text,
-// absent or null as no value.
-QString valueText(const QJsonObject& item, const QString& key)
-{
-    return json::unchangedText(item, key);
-}
-
-// Leading digits of the text as an integer; 0 when there are none.
-int leadingInt(const QString& text)
-{
-    int i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    qint64 v = 0;
-    while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') && v < 1000000000)
-        v = v * 10 + (text[i++].unicode() - '0');
-    return int(negative ? -v : v);
-}
-} // namespace
 
 QString RecordModel::description() const
 {
@@ -43,12 +20,12 @@ QString RecordModel::displayDate(const QString& timestamp)
 RecordModel RecordModel::fromReplyItem(const QJsonObject& item, bool withOrderId)
 {
     RecordModel r;
-    r.setStatus(valueText(item, QStringLiteral("status")));
-    r.setDate(displayDate(valueText(item, QStringLiteral("timestamp"))));
-    r.setAmount(valueText(item, QStringLiteral("amount")));
-    r.setProcedure(valueText(item, QStringLiteral("commission")));
+    r.setStatus(peer::value(item, QStringLiteral("status")));
+    r.setDate(displayDate(peer::value(item, QStringLiteral("timestamp"))));
+    r.setAmount(peer::value(item, QStringLiteral("amount")));
+    r.setProcedure(peer::value(item, QStringLiteral("commission")));
     if (withOrderId)
-        r.setOrderId(valueText(item, QStringLiteral("orderId")));
+        r.setOrderId(peer::value(item, QStringLiteral("orderId")));
     return r;
 }
 
@@ -60,7 +37,7 @@ std::optional<QString> RecordModel::statusText(Kind kind, const QString& status)
                                     QStringLiteral("充值取消")};
     static const QString settlement[] = {QStringLiteral("结算处理中"), QStringLiteral("结算打款失败"),
                                          QStringLiteral("结算打款成功")};
-    const int v = leadingInt(status);
+    const qint64 v = peer::integerValue(status);
     switch (kind) {
     case Kind::D0Withdrawal:
         if (v >= 0 && v < 4)

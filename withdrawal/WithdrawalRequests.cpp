@@ -5,6 +5,8 @@
 #include "Money.h"
 #include "ServeForVCOfTextfield.h"
 #include "Networking.h"
+#include "PeerText.h"
+#include "PeerValue.h"
 #include "Settings.h"
 #include "ZUIAction.h"
 
@@ -145,7 +147,8 @@ WithdrawalRequests::Outcome WithdrawalRequests::readReply(Operation op, const QB
         if (o.noReply)
             break;
         o.title = kWarmTitle;
-        o.message = code == QLatin1String("0099") ? QStringLiteral("与第三方交互时，发生网络错误") : messageOf(o.reply);
+        o.message = code == QLatin1String("0099") ? QStringLiteral("与第三方交互时，发生网络错误")
+                                                  : peertext::shown(messageOf(o.reply), kServerError);
         break;
     case Operation::AvailableAmount:
         if (o.noReply) {
@@ -173,20 +176,25 @@ WithdrawalRequests::Outcome WithdrawalRequests::readReply(Operation op, const QB
             }
         break;
     }
-    case Operation::Withdraw:
-        if (o.noReply || !o.reply.ok) {
-            // The request may have reached the back end and been applied.
+    case Operation::Withdraw: {
+        // An answer that cannot be read is no answer: the request may have
+        // reached the back end and been applied. So is a code that is not a
+        // text (a number, null, a list) and a refusal without a readable text.
+        const bool codeIsText = o.reply.ok && o.reply.object.value(QStringLiteral("rspCode")).isString();
+        const QString message = messageOf(o.reply);
+        if (codeIsText && code == QLatin1String("1001")) {
+            o.title = kTitle;
+            o.message = QStringLiteral("资金托管系统数据库异常");
+        } else if (o.noReply || !codeIsText || !peer::has(code) || !peer::has(message)) {
             o.unknown = true;
             o.title = kTitle;
             o.message = kUnknownOutcome;
-        } else if (code == QLatin1String("1001")) {
-            o.title = kTitle;
-            o.message = QStringLiteral("资金托管系统数据库异常");
         } else {
             o.title = kWarmTitle;
-            o.message = messageOf(o.reply);
+            o.message = peertext::cut(message);
         }
         break;
+    }
     }
     return o;
 }

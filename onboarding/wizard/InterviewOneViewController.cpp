@@ -4,6 +4,7 @@
 #include "JsonText.h"
 #include "NavigationController.h"
 #include "Networking.h"
+#include "PeerValue.h"
 #include "Settings.h"
 #include "WizardAgreement.h"
 #include "WizardViews.h"
@@ -136,7 +137,7 @@ QString InterviewOneViewController::feeRowText(const QJsonArray& feelist)
 void InterviewOneViewController::setUI()
 {
     ShopperinformModel* profile = DefaultMessage::shareDefaultMessage()->shopperinform();
-    const bool closedT0 = profile && profile->openT0().toInt() == 1;
+    const bool closedT0 = profile && peer::integerValue(profile->openT0()) == 1;
     m_titleArray = {QStringLiteral("手机号"), QStringLiteral("商户类型"), QStringLiteral("交易手续费"),
                     QStringLiteral("代理商名称")};
     if (!closedT0)
@@ -220,7 +221,7 @@ void InterviewOneViewController::fillCell(InterviewStep0TableViewCell* cell, int
         content = m_registerModel ? m_registerModel->tel() : QString();
         break;
     case 1:
-        content = p->cardType().toInt() == 1 ? QStringLiteral("封顶商户") : QStringLiteral("费率商户");
+        content = peer::integerValue(p->cardType()) == 1 ? QStringLiteral("封顶商户") : QStringLiteral("费率商户");
         break;
     case 2:
         content = feeRowText(p->feelist());

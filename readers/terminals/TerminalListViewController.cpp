@@ -4,6 +4,7 @@
 #include <FormBody.h>
 #include <JsonText.h>
 #include <Networking.h>
+#include <PeerValue.h>
 #include <ZAlertView.h>
 #include <ZUIAction.h>
 
@@ -13,15 +14,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-int reviewValue(const QString& value)
-{
-    bool ok = false;
-    const int n = value.trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
-} // namespace
 
 DeviceTableViewCell::DeviceTableViewCell(QWidget* parent)
     : QWidget(parent)
@@ -48,7 +40,7 @@ DeviceTableViewCell::DeviceTableViewCell(QWidget* parent)
 
 QString DeviceTableViewCell::firstStatueText(const QString& value)
 {
-    switch (reviewValue(value)) {
+    switch (peer::integerValue(value)) {
     case 0: return QStringLiteral("初审未审核");
     case 1: return QStringLiteral("初审通过");
     case 2: return QStringLiteral("初审不通过");
@@ -58,7 +50,7 @@ QString DeviceTableViewCell::firstStatueText(const QString& value)
 
 QString DeviceTableViewCell::lastStatueText(const QString& value)
 {
-    switch (reviewValue(value)) {
+    switch (peer::integerValue(value)) {
     case 0: return QStringLiteral("复审未审核");
     case 1: return QStringLiteral("复审通过");
     case 2: return QStringLiteral("复审不通过");

@@ -398,7 +398,7 @@ private slots:
         QTest::newRow("already registered") << "990101199001010011" << QByteArray() << true << "该身份证号码被注册过";
         QTest::newRow("other code") << kFreeId << QByteArray("{\"rspCode\":\"2222\",\"rspMsg\":\"系统繁忙\"}") << true
                                     << "2222|系统繁忙";
-        QTest::newRow("no message") << kFreeId << QByteArray("{\"rspCode\":\"3333\",\"rspMsg\":null}") << true << "3333|";
+        QTest::newRow("no message") << kFreeId << QByteArray("{\"rspCode\":\"3333\",\"rspMsg\":null}") << true << "3333"; // the code alone, no lone separator
         QTest::newRow("empty body") << kFreeId << QByteArray() << false << "网络异常, 请稍后重试!";
         QTest::newRow("not JSON") << kFreeId << QByteArray("Service Unavailable") << true << "网络异常, 请稍后重试!";
     }

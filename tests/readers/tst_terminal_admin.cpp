@@ -240,6 +240,11 @@ void TstTerminalAdmin::review_texts_data()
     QTest::newRow("missing") << "" << "初审未审核" << "复审未审核";
     QTest::newRow("not a number") << "abc" << "初审未审核" << "复审未审核";
     QTest::newRow("unknown state") << "7" << "初审状态未知" << "复审状态未知";
+    // The integer value of the text: leading blanks, a sign, the leading digits.
+    QTest::newRow("1.0") << "1.0" << "初审通过" << "复审通过";
+    QTest::newRow("leading blank and zero") << " 02" << "初审不通过" << "复审不通过";
+    QTest::newRow("digits then letters") << "1st" << "初审通过" << "复审通过";
+    QTest::newRow("beyond 32 bits") << "4294967297" << "初审状态未知" << "复审状态未知";
 }
 
 void TstTerminalAdmin::review_texts()

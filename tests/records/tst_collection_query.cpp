@@ -138,7 +138,8 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
         QTest::newRow("0099") << "0099" << "与第三方交互时，发生网络错误";
-        QTest::newRow("other") << "0005" << "0005|";
+        // The reply has no "rspMsg": the code alone, never a lone separator.
+        QTest::newRow("other") << "0005" << "0005";
     }
     void failures_keep_the_list()
     {

@@ -89,6 +89,9 @@ private slots:
         QTest::newRow("0 read") << "0" << "提醒_已阅读";
         QTest::newRow("text read") << "new" << "提醒_已阅读";
         QTest::newRow("empty read") << "" << "提醒_已阅读";
+        QTest::newRow("1.0 unread") << "1.0" << "提醒_未阅读";
+        QTest::newRow("leading blank and zero unread") << " 01" << "提醒_未阅读";
+        QTest::newRow("11 read") << "11" << "提醒_已阅读";
     }
     void read_state_icons()
     {
@@ -167,6 +170,47 @@ private slots:
         QVERIFY(page.contains(titlePart));
         QVERIFY(page.startsWith(QStringLiteral("<html><body><div style=\"height: 15px;\"></div>")));
         QVERIFY(page.endsWith(QStringLiteral("<p>x</p></div></body></html>")));
+    }
+
+    // "pages" and "FLAG" are read as integer values, whatever their JSON type.
+    void pages_and_flag_as_integer_values_data()
+    {
+        QTest::addColumn<QByteArray>("pages");
+        QTest::addColumn<QByteArray>("flag");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<bool>("noMore");
+        QTest::addColumn<bool>("unread");
+        QTest::newRow("3.0 pages: more to load") << QByteArray(R"("3.0")") << QByteArray(R"("1")") << true << false << true;
+        QTest::newRow("1.0 page: the end") << QByteArray(R"("1.0")") << QByteArray(R"("2")") << true << true << false;
+        QTest::newRow("pages a number") << QByteArray("2") << QByteArray("1") << true << false << true;
+        QTest::newRow("pages a fraction") << QByteArray("1.5") << QByteArray("1.0") << true << true << true;
+        QTest::newRow("pages with blanks") << QByteArray(R"(" 2 ")") << QByteArray(R"("01")") << true << false << true;
+        QTest::newRow("pages not a number") << QByteArray(R"("abc")") << QByteArray(R"("1")") << false << false << false;
+        QTest::newRow("pages a list") << QByteArray("[3]") << QByteArray(R"("1")") << false << false << false;
+        QTest::newRow("pages null") << QByteArray("null") << QByteArray(R"("1")") << false << false << false;
+    }
+    void pages_and_flag_as_integer_values()
+    {
+        QFETCH(QByteArray, pages);
+        QFETCH(QByteArray, flag);
+        QFETCH(bool, listed);
+        QFETCH(bool, noMore);
+        QFETCH(bool, unread);
+        sim::HttpScript s;
+        s.reply = sim::HttpReply::json(R"({"rspCode":"0000","appInformationThemeMap":{"pages":)" + pages
+                                       + R"(,"list":[{"INFORMATIONID":"M1","THEME":"t","CREATEDATE":"2026-12-01","FLAG":)"
+                                       + flag + "}]}}");
+        s.times = 1;
+        backend()->script(kListPath, s);
+        auto* news = in->open(new NewsViewController);
+        if (!listed) {
+            QVERIFY(LoggedIn::answerBox(news, QStringLiteral("暂时无任何消息")));
+            QVERIFY(news->messageArray().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(news->messageArray().size(), 1);
+        QCOMPARE(news->tableView()->hasNoMoreData(), noMore);
+        QCOMPARE(news->messageArray()[0].isUnread(), unread);
     }
 
     void a_merchant_without_messages_is_told_and_sent_back()

@@ -442,10 +442,22 @@ void TstPurchase::large_amount_goes_through_the_photograph_check_data()
     QTest::addColumn<int>("checks");
     QTest::addColumn<int>("photos");
     QTest::addColumn<bool>("receipt");
-    QTest::newRow("one cent below the threshold") << "000000499999" << true << false << 0 << 0 << true;
-    QTest::newRow("at the threshold, photograph required") << "000000500000" << true << false << 1 << 1 << true;
-    QTest::newRow("at the threshold, none required") << "000000500000" << false << false << 1 << 0 << true;
-    QTest::newRow("check without reply: failure 1000") << "000000500000" << true << true << 1 << 0 << false;
+    QTest::addColumn<QString>("threshold"); // the merchant's fixamount as the back end wrote it
+    QTest::addColumn<QString>("sentThreshold"); // in cents, as the check is asked
+    QTest::newRow("one cent below the threshold") << "000000499999" << true << false << 0 << 0 << true << "5000" << "";
+    QTest::newRow("at the threshold, photograph required") << "000000500000" << true << false << 1 << 1 << true << "5000"
+                                                           << "500000";
+    QTest::newRow("at the threshold, none required") << "000000500000" << false << false << 1 << 0 << true << "5000"
+                                                     << "500000";
+    QTest::newRow("check without reply: failure 1000") << "000000500000" << true << true << 1 << 0 << false << "5000"
+                                                       << "500000";
+    // The threshold is the integer value of its text: "5000.00" is 5000.
+    QTest::newRow("threshold with decimals, below it") << "000000499999" << true << false << 0 << 0 << true << "5000.00" << "";
+    QTest::newRow("threshold with decimals, at it") << "000000500000" << false << false << 1 << 0 << true << "5000.00"
+                                                    << "500000";
+    QTest::newRow("threshold with blanks and sign") << "000000499999" << true << false << 0 << 0 << true << " +5000" << "";
+    QTest::newRow("threshold not a number: every sale is checked") << "000000000100" << false << false << 1 << 0 << true
+                                                                    << "abc" << "0";
 }
 
 void TstPurchase::large_amount_goes_through_the_photograph_check()
@@ -456,6 +468,9 @@ void TstPurchase::large_amount_goes_through_the_photograph_check()
     QFETCH(int, checks);
     QFETCH(int, photos);
     QFETCH(bool, receipt);
+    QFETCH(QString, threshold);
+    QFETCH(QString, sentThreshold);
+    DefaultMessage::shareDefaultMessage()->setFixamount(threshold);
     m_rig->services->setCardPhotoRequired(required);
     if (checkFails) {
         sim::HttpScript silent;
@@ -469,7 +484,7 @@ void TstPurchase::large_amount_goes_through_the_photograph_check()
     QCOMPARE(m_rig->screens.receipts.size(), receipt ? 1 : 0);
     if (checks)
         QCOMPARE(m_rig->reconfirm->requestsTo(sim::SaleServices::kFixedValidate).first().form().value("fixAmount"),
-                 QStringLiteral("500000"));
+                 sentThreshold);
     if (!receipt) {
         QCOMPARE(rowValue(m_rig->screens.failures.first(), "失败原因码"), QStringLiteral("1000"));
         QCOMPARE(m_rig->screens.signaturesPresented, 0);

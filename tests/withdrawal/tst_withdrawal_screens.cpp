@@ -224,7 +224,9 @@ private slots:
         QTest::newRow("summary 0099") << "summary" << code("0099", "x") << "温馨提示" << "与第三方交互时，发生网络错误";
         QTest::newRow("summary other") << "summary" << code("0005", "账户已冻结") << "温馨提示" << "账户已冻结";
         QTest::newRow("summary empty") << "summary" << body("") << "温馨提示" << "服务器连接失败";
-        QTest::newRow("summary not json") << "summary" << body("<html>") << "温馨提示" << "";
+        QTest::newRow("summary not json") << "summary" << body("<html>") << "温馨提示" << "服务器连接异常, 请稍后重试";
+        QTest::newRow("summary text a list") << "summary" << body(R"({"rspCode":"0005","rspMsg":["账户已冻结"]})") << "温馨提示"
+                                             << "服务器连接异常, 请稍后重试";
         QTest::newRow("available empty") << "available" << body("") << "提示" << "服务器连接异常!!!";
         QTest::newRow("available other") << "available" << code("0001", "无") << "" << "";
         QTest::newRow("fee 11110001") << "commission" << code("11110001") << "提示" << "APP系统参数未完整提供，请联系维塔客服";
@@ -237,6 +239,19 @@ private slots:
         QTest::newRow("withdraw other") << "withdraw" << code("2002", "超过单日限额") << "温馨提示" << "超过单日限额";
         QTest::newRow("withdraw empty") << "withdraw" << body("") << "提示" << "提现结果未知, 请查询提现记录后再操作";
         QTest::newRow("withdraw not json") << "withdraw" << body("Bad Gateway") << "提示" << "提现结果未知, 请查询提现记录后再操作";
+        // Values of the wrong type cannot say whether the back end applied it.
+        QTest::newRow("withdraw code a number") << "withdraw" << body(R"({"rspCode":2002,"rspMsg":"x"})") << "提示"
+                                                << "提现结果未知, 请查询提现记录后再操作";
+        QTest::newRow("withdraw code 1001 a number") << "withdraw" << body(R"({"rspCode":1001,"rspMsg":"x"})") << "提示"
+                                                     << "提现结果未知, 请查询提现记录后再操作";
+        QTest::newRow("withdraw nulls") << "withdraw" << body(R"({"rspCode":null,"rspMsg":null})") << "提示"
+                                        << "提现结果未知, 请查询提现记录后再操作";
+        QTest::newRow("withdraw lists") << "withdraw" << body(R"({"rspCode":["0000"],"rspMsg":["提现成功"]})") << "提示"
+                                        << "提现结果未知, 请查询提现记录后再操作";
+        QTest::newRow("withdraw refusal without a text") << "withdraw" << body(R"({"rspCode":"2002","rspMsg":{"m":"x"}})")
+                                                         << "提示" << "提现结果未知, 请查询提现记录后再操作";
+        QTest::newRow("withdraw refusal with a number text") << "withdraw" << body(R"({"rspCode":"2002","rspMsg":12})")
+                                                             << "温馨提示" << "12";
     }
     void outcomeTexts()
     {

@@ -145,7 +145,7 @@ private slots:
         QTest::newRow("0099") << QJsonObject{{QStringLiteral("rspCode"), QStringLiteral("0099")}} << "与第三方交互时，发生网络错误";
         QTest::newRow("other code") << QJsonObject{{QStringLiteral("rspCode"), QStringLiteral("0001")}, {QStringLiteral("rspMsg"), QStringLiteral("商户不存在")}}
                                     << "商户不存在";
-        QTest::newRow("not JSON") << QJsonObject{{QStringLiteral("body"), QStringLiteral("<html>")}} << "";
+        QTest::newRow("not JSON") << QJsonObject{{QStringLiteral("body"), QStringLiteral("<html>")}} << "服务器连接异常, 请稍后重试"; // never an empty box
     }
     void tab_failures_keep_what_is_shown()
     {

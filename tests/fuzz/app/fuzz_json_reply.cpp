@@ -46,14 +46,10 @@ void readValue(const QJsonValue& v, int depth)
         break;
     }
     case QJsonValue::Array:
-    case QJsonValue::Object: {
-        // A nested value's text is its JSON: it reads back as a value of the same
-        // kind and size.
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-        check(v.isArray() ? doc.isArray() && doc.array().size() == v.toArray().size()
-                          : doc.isObject() && doc.object().size() == v.toObject().size());
+    case QJsonValue::Object:
+        // A nested value has no text: it never reaches a screen as raw JSON.
+        check(text.isEmpty());
         break;
-    }
     default:
         break;
     }
