@@ -1,5 +1,6 @@
 #include "BankListViewController.h"
 #include "BankListTableViewCell.h"
+#include "FilledView.h"
 #include "NavigationController.h"
 #include "Networking.h"
 #include "OnboardingArtwork.h"
@@ -94,12 +95,9 @@ void BankListViewController::reloadData()
         auto* item = new QListWidgetItem(m_tableView);
         item->setFlags(Qt::NoItemFlags);
         item->setSizeHint(QSize(m_tableView->width(), height));
-        auto* band = new QWidget;
+        // Painted by itself: the list's style sheet would override a palette.
+        auto* band = new FilledView(color);
         band->setObjectName(QString::fromLatin1(name));
-        band->setAutoFillBackground(true);
-        QPalette p = band->palette();
-        p.setColor(QPalette::Window, color);
-        band->setPalette(p);
         m_tableView->setItemWidget(item, band);
     };
     addBand("bankListHeader", kHeaderHeight, QColor(217, 217, 217));

@@ -662,10 +662,15 @@ private slots:
         const auto band = [table](int row) { return table->itemWidget(table->item(row)); };
         QCOMPARE(band(0)->objectName(), QStringLiteral("bankListHeader"));
         QCOMPARE(table->item(0)->sizeHint().height(), BankListViewController::kHeaderHeight);
-        QCOMPARE(band(0)->palette().color(QPalette::Window), QColor(217, 217, 217));
+        // As drawn in the list: a pixel from the middle of each band.
+        const auto drawn = [&](int row) {
+            QWidget* w = band(row);
+            return w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2);
+        };
+        QCOMPARE(drawn(0), QColor(217, 217, 217));
         QCOMPARE(band(4)->objectName(), QStringLiteral("bankListFooter"));
         QCOMPARE(table->item(4)->sizeHint().height(), BankListViewController::kFooterHeight);
-        QCOMPARE(band(4)->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(drawn(4), QColor(Qt::white));
         QCOMPARE(table->item(0)->flags(), Qt::NoItemFlags);
         QCOMPARE(table->item(4)->flags(), Qt::NoItemFlags);
         emit table->itemClicked(table->item(0));
