@@ -38,7 +38,7 @@ private slots:
     void cases_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("settings"); // "good", "missing", "folder", or a content of kContents
+        QTest::addColumn<QString>("settings"); // "good", "missing", "folder", or one of the contents below
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("out");      // a pattern stdout must match
         QTest::addColumn<QString>("err");      // a pattern stderr must match
@@ -58,25 +58,21 @@ private slots:
             << "good" << 2 << "" << "shots folder .*plain-file/shots cannot be created";
         QTest::newRow("a settings file that cannot be read") << QStringList{QStringLiteral("--list-walkthroughs")} << "folder" << 0
                                                              << "(?m)^login\\t" << "settings file .*/settings-folder cannot be read";
-        QTest::newRow("an unclosed section") << QStringList{QStringLiteral("--list-walkthroughs")} << "unclosed section" << 0
-                                             << "(?m)^login\\t" << "settings file .*/malformed.ini is malformed";
+        // The list still comes with a settings file the app cannot use; the log names it and why.
+        const auto listWith = [](const char* row, const char* settings, const char* err) {
+            QTest::newRow(row) << QStringList{QStringLiteral("--list-walkthroughs")} << QString::fromLatin1(settings) << 0
+                               << QStringLiteral("(?m)^login\\t") << QString::fromLatin1(err);
+        };
+        listWith("an unclosed section", "unclosed section", "settings file .*/malformed.ini is malformed");
         // Files that hold no INI at all are named as malformed too, with what they hold.
-        QTest::newRow("a binary settings file") << QStringList{QStringLiteral("--list-walkthroughs")} << "binary" << 0
-                                                << "(?m)^login\\t" << "settings file .*/malformed.ini is malformed.*binary";
-        QTest::newRow("a JSON settings file") << QStringList{QStringLiteral("--list-walkthroughs")} << "json" << 0
-                                              << "(?m)^login\\t" << "settings file .*/malformed.ini is malformed.*JSON";
-        QTest::newRow("free text") << QStringList{QStringLiteral("--list-walkthroughs")} << "free text" << 0
-                                   << "(?m)^login\\t" << "settings file .*/malformed.ini is malformed.*line 1 ";
-        QTest::newRow("NUL bytes in an INI file") << QStringList{QStringLiteral("--list-walkthroughs")} << "nul bytes" << 0
-                                                  << "(?m)^login\\t" << "settings file .*/malformed.ini is malformed.*NUL";
-        QTest::newRow("not UTF-8") << QStringList{QStringLiteral("--list-walkthroughs")} << "latin-1" << 0
-                                   << "(?m)^login\\t" << "settings file .*/malformed.ini is malformed.*UTF-8";
+        listWith("a binary settings file", "binary", "settings file .*/malformed.ini is malformed.*binary");
+        listWith("a JSON settings file", "json", "settings file .*/malformed.ini is malformed.*JSON");
+        listWith("free text", "free text", "settings file .*/malformed.ini is malformed.*line 1 ");
+        listWith("NUL bytes in an INI file", "nul bytes", "settings file .*/malformed.ini is malformed.*NUL");
+        listWith("not UTF-8", "latin-1", "settings file .*/malformed.ini is malformed.*UTF-8");
         // Comments, blank lines and a value carried on after a backslash are INI.
-        QTest::newRow("an INI file with comments") << QStringList{QStringLiteral("--list-walkthroughs")} << "commented" << 0
-                                                   << "(?m)^login\\t" << "(?s)^(?!.*malformed)";
-        QTest::newRow("a missing settings file is created") << QStringList{QStringLiteral("--list-walkthroughs")} << "missing" << 0
-                                                            << "(?m)^login\\t"
-                                                            << "settings file .*/new-folder/pos.ini did not exist; created it";
+        listWith("an INI file with comments", "commented", "(?s)^(?!.*malformed)");
+        listWith("a missing settings file is created", "missing", "settings file .*/new-folder/pos.ini did not exist; created it");
         // Every command-line error exits 2.
         QTest::newRow("a missing option value") << QStringList{QStringLiteral("--walkthrough")} << "good" << 2 << ""
                                                 << "pos: Missing value after '--walkthrough'";
