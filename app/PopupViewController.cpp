@@ -2,6 +2,7 @@
 #include "FilledView.h"
 #include "PeerText.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -71,9 +72,7 @@ void PopupViewController::viewDidLoad()
 void PopupViewController::createUI()
 {
     QWidget* v = view();
-    const QRectF exact = panelFrame(QSizeF(v->size()));
-    const QRect pf(static_cast<int>(std::lround(exact.x())), static_cast<int>(std::lround(exact.y())),
-                   static_cast<int>(std::lround(exact.width())), static_cast<int>(std::lround(exact.height())));
+    const QRect pf = roundedPanelFrame(v->size());
     const int pw = pf.width();
     const int ph = pf.height();
 
@@ -119,6 +118,23 @@ void PopupViewController::createUI()
     } else {
         m_okButton->setGeometry(0, by, pw, 50);
     }
+    // The mask follows the window when it turns (a landscape screen comes or
+    // goes under the box): the panel keeps its place in the screen as shown.
+    v->installEventFilter(this);
+}
+
+QRect PopupViewController::roundedPanelFrame(const QSize& view)
+{
+    const QRectF exact = panelFrame(QSizeF(view));
+    return QRect(static_cast<int>(std::lround(exact.x())), static_cast<int>(std::lround(exact.y())),
+                 static_cast<int>(std::lround(exact.width())), static_cast<int>(std::lround(exact.height())));
+}
+
+bool PopupViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_panel && isViewLoaded() && watched == view())
+        m_panel->setGeometry(roundedPanelFrame(view()->size()));
+    return ViewController::eventFilter(watched, event);
 }
 
 void PopupViewController::okButtonAction() { close(m_okAction); }

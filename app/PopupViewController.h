@@ -40,8 +40,10 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void createUI();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QRect roundedPanelFrame(const QSize& view);
     void close(const std::function<void()>& action);
     QString m_message, m_ok, m_cancel;
     std::function<void()> m_okAction, m_cancelAction;

@@ -111,7 +111,16 @@ int main(int argc, char** argv)
     QCommandLineOption list(QStringLiteral("list-walkthroughs"),
                             QStringLiteral("List the walkthroughs, the longest first: name, a tab, what it shows."));
     cli.addOptions({walk, shots, list});
-    cli.process(qa);
+    // Every command-line error exits 2, a missing option value and an
+    // unknown option included (the parser's own handling would exit 1).
+    if (!cli.parse(qa.arguments())) {
+        std::fprintf(stderr, "pos: %s (see --help)\n", qPrintable(cli.errorText()));
+        return 2;
+    }
+    if (cli.isSet(QStringLiteral("help")) || cli.optionNames().contains(QStringLiteral("help-all"))) {
+        std::fputs(qPrintable(cli.helpText()), stdout);
+        return 0;
+    }
 
     if (!cli.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "pos: unexpected argument \"%s\" (see --help)\n", qPrintable(cli.positionalArguments().first()));

@@ -1,5 +1,6 @@
 #include "BankListViewController.h"
 #include "BankListTableViewCell.h"
+#include "FilledView.h"
 #include "NavigationController.h"
 #include "Networking.h"
 #include "OnboardingArtwork.h"
@@ -31,15 +32,18 @@ void BankListViewController::viewDidLoad()
     v->setStyleSheet(QStringLiteral("#bankListView{background: rgb(217,217,217);}"));
     m_tableView = new QListWidget(v);
     m_tableView->setObjectName(QStringLiteral("bankList"));
-    // A grey 20-point header above the rows and a white 30-point footer under them.
-    m_tableView->setGeometry(0, NavigationController::kBarHeight + 20, v->width(), v->height() - NavigationController::kBarHeight - 20);
+    // Below the bar: as wide as the view, the bar's height less high.
+    m_tableView->setGeometry(0, NavigationController::kBarHeight, v->width(), v->height() - NavigationController::kBarHeight);
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setStyleSheet(QStringLiteral("QListWidget{background:rgb(217,217,217);border:none}"
                                               "QListWidget::item{border:none;padding:0}"
                                               "QListWidget::item:selected{background:rgb(230,230,230)}"));
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_tableView, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { didSelectRow(m_tableView->row(item)); });
+    // The header stands first, so the bank of a tapped item is one before it.
+    connect(m_tableView, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { didSelectRow(m_tableView->row(item) - 1); });
     m_bankArray.clear();
+    reloadData();
     networking();
 }
 
@@ -85,6 +89,18 @@ void BankListViewController::reloadData()
     if (!m_tableView)
         return;
     m_tableView->clear();
+    // A grey 20-point header above the rows and a white 30-point footer under
+    // them, scrolling with the rows; neither can be chosen.
+    const auto addBand = [this](const char* name, int height, const QColor& color) {
+        auto* item = new QListWidgetItem(m_tableView);
+        item->setFlags(Qt::NoItemFlags);
+        item->setSizeHint(QSize(m_tableView->width(), height));
+        // Painted by itself: the list's style sheet would override a palette.
+        auto* band = new FilledView(color);
+        band->setObjectName(QString::fromLatin1(name));
+        m_tableView->setItemWidget(item, band);
+    };
+    addBand("bankListHeader", kHeaderHeight, QColor(217, 217, 217));
     for (const Bank& bank : m_bankArray) {
         auto* item = new QListWidgetItem(m_tableView);
         item->setSizeHint(QSize(m_tableView->width(), BankListTableViewCell::kRowHeight));
@@ -94,6 +110,7 @@ void BankListViewController::reloadData()
         cell->nameLabel()->setText(bank.dict);
         m_tableView->setItemWidget(item, cell);
     }
+    addBand("bankListFooter", kFooterHeight, Qt::white);
 }
 
 void BankListViewController::didSelectRow(int row)

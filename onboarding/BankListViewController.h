@@ -20,6 +20,9 @@ public:
     void setPopVC(ViewController* vc) { m_popVC = vc; }
     void backValue(BackValue back) { m_backValue = std::move(back); }
 
+    static constexpr int kHeaderHeight = 20;
+    static constexpr int kFooterHeight = 30;
+
     const QList<Bank>& bankArray() const { return m_bankArray; }
     QListWidget* tableView() const { return m_tableView; }
     void networking();

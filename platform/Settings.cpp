@@ -3,9 +3,13 @@
 #include "Log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <mutex>
 
 namespace pos {
@@ -21,8 +25,45 @@ std::recursive_mutex& slotMutex()
     static std::recursive_mutex m;
     return m;
 }
-} // namespace
 
+// Why a file's bytes are not an INI file, or empty when they read as one:
+// binary data, JSON, or a line that is neither a [section], a key=value nor a
+// comment (free text, an unclosed "[section").
+QString notIniReason(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return QStringLiteral("it holds binary data (NUL bytes)");
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return QStringLiteral("it is not UTF-8 text");
+    QJsonParseError jsonError;
+    const QJsonDocument json = QJsonDocument::fromJson(bytes, &jsonError);
+    if (jsonError.error == QJsonParseError::NoError && (json.isObject() || json.isArray()))
+        return QStringLiteral("it holds JSON");
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool continued = false; // a value carried on after a backslash
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        const bool wasContinued = continued;
+        continued = line.endsWith(QLatin1Char('\\'));
+        if (wasContinued || line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (!line.endsWith(QLatin1Char(']')))
+                return QStringLiteral("line %1 opens a [section] it does not close").arg(i + 1);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || line.left(eq).trimmed().isEmpty())
+            return QStringLiteral("line %1 is neither a [section], a key=value nor a comment").arg(i + 1);
+    }
+    return {};
+}
+
+} // namespace
 
 QString Settings::defaultPath()
 {
@@ -36,11 +77,28 @@ QString Settings::defaultPath()
 }
 
 Settings::Settings(const QString& path)
-    : m_store(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
     const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || !info.isReadable()))
+    if (!info.exists()) {
+        // A first start: the file is made now, so that the user finds it
+        // where the app looks, and the log says where that is.
+        QDir().mkpath(info.absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            qCInfo(lcPlatform).noquote() << QStringLiteral("settings file %1 did not exist; created it (built-in defaults apply)").arg(path);
+        else
+            noteProblem(QStringLiteral("settings file %1 does not exist and cannot be created (%2); changes last only until the app ends")
+                            .arg(path, file.errorString()));
+    }
+    m_store = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (info.exists() && (!info.isFile() || !info.isReadable())) {
         noteProblem(QStringLiteral("settings file %1 cannot be read; built-in defaults are used").arg(path));
+        return;
+    }
+    QFile file(path);
+    const QString reason = file.open(QIODevice::ReadOnly) ? notIniReason(file.readAll()) : QString();
+    if (!reason.isEmpty())
+        noteProblem(QStringLiteral("settings file %1 is malformed (not an INI file: %2); built-in defaults are used for what it does not say").arg(path, reason));
     else if (m_store->status() == QSettings::FormatError)
         noteProblem(QStringLiteral("settings file %1 is malformed (not an INI file); values after the first bad line are lost").arg(path));
 }

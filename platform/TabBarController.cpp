@@ -234,6 +234,14 @@ void TabBarController::setTabBarItem(int index, const TabBarItem& item)
         m_bar->setItem(index, item);
 }
 
+TabBarController* TabBarController::enclosing(const ViewController* vc)
+{
+    for (ViewController* p = vc ? vc->parentViewController() : nullptr; p; p = p->parentViewController())
+        if (auto* tabs = qobject_cast<TabBarController*>(p))
+            return tabs;
+    return nullptr;
+}
+
 void TabBarController::setTabBarHidden(bool hidden)
 {
     m_barHidden = hidden;

@@ -93,6 +93,10 @@ public:
     TabBarItem tabBarItem(int index) const { return m_items.value(index); }
     void setTabBarItem(int index, const TabBarItem& item);
 
+    // The tab bar controller that holds the screen (through its navigation
+    // stack), or null when none does.
+    static TabBarController* enclosing(const ViewController* vc);
+
     bool isTabBarHidden() const { return m_barHidden; }
     void setTabBarHidden(bool hidden);
 

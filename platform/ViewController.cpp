@@ -64,7 +64,10 @@ void ViewController::setView(QWidget* view)
 {
     m_view = view;
     if (m_view) {
-        m_view->resize(screenSize(preferredInterfaceOrientationForPresentation()));
+        // A box over the current context is built in the screen as shown (a
+        // landscape one included), not in the box's own preferred orientation.
+        Window* shownIn = m_style == PresentationStyle::OverCurrentContext && m_presenting ? window() : nullptr;
+        m_view->resize(shownIn ? shownIn->size() : screenSize(preferredInterfaceOrientationForPresentation()));
         m_view->setObjectName(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".view"));
     }
 }

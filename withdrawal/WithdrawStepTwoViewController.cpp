@@ -2,6 +2,7 @@
 #include "AmountTextField.h"
 #include "Gestures.h"
 #include "NavigationController.h"
+#include "TabBarController.h"
 #include "WithdrawAmountCheck.h"
 #include "WithdrawalLook.h"
 #include "WithdrawalRequests.h"
@@ -89,6 +90,9 @@ void WithdrawStepTwoViewController::viewWillAppear(bool animated)
     ViewController::viewWillAppear(animated);
     m_serve = ServeForVCOfTextfield::defaultServeForVCOfTextfield();
     networkingOfGainAvailableAmount();
+    // Opened from the withdrawal tab: the screen takes the whole height.
+    if (auto* tabs = TabBarController::enclosing(this))
+        tabs->setTabBarHidden(true);
 }
 
 void WithdrawStepTwoViewController::networkingOfGainAvailableAmount()

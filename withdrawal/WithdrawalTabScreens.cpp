@@ -2,6 +2,7 @@
 #include "Money.h"
 #include "NavigationController.h"
 #include "WithdrawOneTableViewCell.h"
+#include "TabBarController.h"
 #include "WithdrawStepTwoViewController.h"
 #include "WithdrawalLook.h"
 #include "WithdrawalRequests.h"
@@ -253,6 +254,9 @@ QWidget* WithDrawViewController::makeSectionHeader()
 void WithDrawViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
+    // The quick withdrawal pushed on this tab hides the bar; back here it shows.
+    if (auto* tabs = TabBarController::enclosing(this))
+        tabs->setTabBarHidden(false);
     DefaultMessage* dm = DefaultMessage::shareDefaultMessage();
     m_nameLabel->setText(QStringLiteral("%1    %2").arg(dm->scompany(), mobile()));
     networking();

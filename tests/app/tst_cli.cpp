@@ -38,7 +38,7 @@ private slots:
     void cases_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("settings"); // "good", "folder", "malformed"
+        QTest::addColumn<QString>("settings"); // "good", "missing", "folder", or one of the contents below
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("out");      // a pattern stdout must match
         QTest::addColumn<QString>("err");      // a pattern stderr must match
@@ -58,8 +58,31 @@ private slots:
             << "good" << 2 << "" << "shots folder .*plain-file/shots cannot be created";
         QTest::newRow("a settings file that cannot be read") << QStringList{QStringLiteral("--list-walkthroughs")} << "folder" << 0
                                                              << "(?m)^login\\t" << "settings file .*/settings-folder cannot be read";
-        QTest::newRow("a malformed settings file") << QStringList{QStringLiteral("--list-walkthroughs")} << "malformed" << 0
-                                                   << "(?m)^login\\t" << "settings file .*/malformed.ini is malformed";
+        // The list still comes with a settings file the app cannot use; the log names it and why.
+        const auto listWith = [](const char* row, const char* settings, const char* err) {
+            QTest::newRow(row) << QStringList{QStringLiteral("--list-walkthroughs")} << QString::fromLatin1(settings) << 0
+                               << QStringLiteral("(?m)^login\\t") << QString::fromLatin1(err);
+        };
+        listWith("an unclosed section", "unclosed section", "settings file .*/malformed.ini is malformed");
+        // Files that hold no INI at all are named as malformed too, with what they hold.
+        listWith("a binary settings file", "binary", "settings file .*/malformed.ini is malformed.*binary");
+        listWith("a JSON settings file", "json", "settings file .*/malformed.ini is malformed.*JSON");
+        listWith("free text", "free text", "settings file .*/malformed.ini is malformed.*line 1 ");
+        listWith("NUL bytes in an INI file", "nul bytes", "settings file .*/malformed.ini is malformed.*NUL");
+        listWith("not UTF-8", "latin-1", "settings file .*/malformed.ini is malformed.*UTF-8");
+        // Comments, blank lines and a value carried on after a backslash are INI.
+        listWith("an INI file with comments", "commented", "(?s)^(?!.*malformed)");
+        listWith("a missing settings file is created", "missing", "settings file .*/new-folder/pos.ini did not exist; created it");
+        // Every command-line error exits 2.
+        QTest::newRow("a missing option value") << QStringList{QStringLiteral("--walkthrough")} << "good" << 2 << ""
+                                                << "pos: Missing value after '--walkthrough'";
+        QTest::newRow("a missing shots folder") << QStringList{QStringLiteral("--walkthrough"), QStringLiteral("launch"),
+                                                               QStringLiteral("--shots")}
+                                                << "good" << 2 << "" << "pos: Missing value after '--shots'";
+        QTest::newRow("an unknown option") << QStringList{QStringLiteral("--nosuch")} << "good" << 2 << ""
+                                           << "pos: Unknown option 'nosuch'";
+        QTest::newRow("an unknown short option") << QStringList{QStringLiteral("-x")} << "good" << 2 << ""
+                                                 << "pos: Unknown option 'x'";
     }
     void cases()
     {
@@ -74,16 +97,35 @@ private slots:
         if (settings == QLatin1String("folder")) {
             path = dir.path() + QStringLiteral("/settings-folder");
             QVERIFY(QDir().mkpath(path));
-        } else if (settings == QLatin1String("malformed")) {
+        } else if (settings == QLatin1String("missing")) {
+            QVERIFY(QDir(dir.path() + QStringLiteral("/new-folder")).removeRecursively());
+            path = dir.path() + QStringLiteral("/new-folder/pos.ini");
+        } else if (settings != QLatin1String("good")) {
+            static const QHash<QString, QByteArray> contents = {
+                {QStringLiteral("unclosed section"), "[hosts\napp=127.0.0.1:1\n"},
+                {QStringLiteral("binary"), QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0")},
+                {QStringLiteral("json"), "{\"hosts\": {\"app\": \"127.0.0.1:1\"}}\n"},
+                {QStringLiteral("free text"), "Use the back end at 127.0.0.1 port 1\nand the hotline 400-888-8888\n"},
+                {QStringLiteral("nul bytes"), QByteArrayLiteral("[hosts]\napp=127.0.0.1:1\0\0\0\n")},
+                {QStringLiteral("latin-1"), "[service]\nwebSite=caf\xe9.example\n"},
+                {QStringLiteral("commented"), "; the demo's peers\n# hosts\n\n[hosts]\napp = 127.0.0.1:1\n"
+                                              "[service]\nqq=12345\\\n678\n"},
+            };
+            QVERIFY(contents.contains(settings));
             path = dir.path() + QStringLiteral("/malformed.ini");
             QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("[hosts\napp=127.0.0.1:1\n");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(contents.value(settings));
         }
         const Run r = run(args, path);
         QVERIFY2(r.code == code, qPrintable(QStringLiteral("exit %1\n%2\n%3").arg(r.code).arg(r.out, r.err)));
         QVERIFY2(QRegularExpression(out, QRegularExpression::DotMatchesEverythingOption).match(r.out).hasMatch(), qPrintable(r.out));
         QVERIFY2(QRegularExpression(err).match(r.err).hasMatch(), qPrintable(r.err));
+        if (settings == QLatin1String("missing")) {
+            // Said once, and the file is there for the user to fill.
+            QCOMPARE(r.err.count(QStringLiteral("did not exist")), 1);
+            QVERIFY(QFile::exists(path));
+        }
         if (args.contains(QStringLiteral("--list-walkthroughs"))) {
             // Each walkthrough once.
             QStringList names;

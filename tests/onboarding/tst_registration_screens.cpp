@@ -31,6 +31,7 @@
 #include "ZUIAction.h"
 
 #include <QJsonArray>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -652,6 +653,35 @@ private slots:
         QTRY_COMPARE(banks->bankArray().size(), 3);
         QCOMPARE(banks->bankArray().at(1).dict, QStringLiteral("Harbor & Pine Bank"));
         QCOMPARE(banks->bankArray().at(1).b2cDictId, QStringLiteral("9902"));
+        // Below the bar, the view's width and 64 points less than its height;
+        // the rows between a grey 20-point header and a white 30-point footer
+        // that scroll with them and cannot be chosen.
+        QListWidget* table = banks->tableView();
+        QCOMPARE(table->geometry(), QRect(0, 64, banks->view()->width(), banks->view()->height() - 64));
+        QTRY_COMPARE(table->count(), 3 + 2);
+        const auto band = [table](int row) { return table->itemWidget(table->item(row)); };
+        QCOMPARE(band(0)->objectName(), QStringLiteral("bankListHeader"));
+        QCOMPARE(table->item(0)->sizeHint().height(), BankListViewController::kHeaderHeight);
+        // As drawn in the list: a pixel from the middle of each band.
+        const auto drawn = [&](int row) {
+            QWidget* w = band(row);
+            return w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2);
+        };
+        QCOMPARE(drawn(0), QColor(217, 217, 217));
+        QCOMPARE(band(4)->objectName(), QStringLiteral("bankListFooter"));
+        QCOMPARE(table->item(4)->sizeHint().height(), BankListViewController::kFooterHeight);
+        QCOMPARE(drawn(4), QColor(Qt::white));
+        QCOMPARE(table->item(0)->flags(), Qt::NoItemFlags);
+        QCOMPARE(table->item(4)->flags(), Qt::NoItemFlags);
+        emit table->itemClicked(table->item(0));
+        emit table->itemClicked(table->item(4));
+        QCOMPARE(nav->topViewController(), banks);
+        // The second item is the first bank.
+        emit table->itemClicked(table->item(1));
+        SubbranchViewController* sub = nullptr;
+        QTRY_VERIFY((sub = qobject_cast<SubbranchViewController*>(nav->topViewController())));
+        QCOMPARE(sub->bankNameLabel()->text(), banks->bankArray().at(0).dict);
+        nav->popViewControllerAnimated(false);
         nav->popViewControllerAnimated(false);
 
         sim::HttpScript s;

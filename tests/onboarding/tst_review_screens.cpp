@@ -22,10 +22,12 @@
 #include "TelephoneView.h"
 #include "ZAlertView.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -68,6 +70,32 @@ class TstReviewScreens : public QObject {
         return in->open(vc);
     }
     bool settled() { return QTest::qWaitFor([] { return ZUIAction::hudCount() == 0; }, 10000); }
+
+    // The footer as drawn on its screen: both lines in the hotline's blue
+    // (no dark grey text), the number bold at 15 points in the lower two thirds.
+    static void checkHotlineLooks(TelephoneView* tel)
+    {
+        const int h = tel->height(), third = h / 3;
+        QCOMPARE(tel->questionLabel()->geometry(), QRect(0, 0, tel->width(), third));
+        QCOMPARE(tel->telephoneLabel()->geometry(), QRect(0, third, tel->width(), h - third));
+        QCOMPARE(tel->questionLabel()->font().pixelSize(), 14);
+        QVERIFY(!tel->questionLabel()->font().bold());
+        QCOMPARE(tel->telephoneLabel()->font().pixelSize(), 15);
+        QVERIFY(tel->telephoneLabel()->font().bold());
+        for (QLabel* label : {tel->questionLabel(), tel->telephoneLabel()}) {
+            const QImage img = label->grab().toImage();
+            int blue = 0, grey = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    const int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
+                    blue += c.blue() - c.red() > 80 && c.blue() > c.green() ? 1 : 0;
+                    grey += hi - lo < 20 && hi < 150 ? 1 : 0;
+                }
+            QVERIFY2(blue > 20, qPrintable(label->objectName()));
+            QVERIFY2(grey == 0, qPrintable(QStringLiteral("%1: %2 dark grey pixels").arg(label->objectName()).arg(grey)));
+        }
+    }
 
 private slots:
     void initTestCase()
@@ -129,6 +157,7 @@ private slots:
         QVERIFY(vc->telephoneView());
         QCOMPARE(vc->telephoneView()->questionLabel()->text(), QStringLiteral("使用中如有问题，请拨打客服热线"));
         QCOMPARE(vc->telephoneView()->telephoneLabel()->text(), pos::Settings::shared().hotlineDisplay());
+        checkHotlineLooks(vc->telephoneView());
     }
 
     // What the refresh does with each answer, scripted or the back end's own.

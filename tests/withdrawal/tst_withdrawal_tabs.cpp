@@ -8,6 +8,7 @@
 #include <DefaultMessage.h>
 #include <Settings.h>
 #include <SimHost.h>
+#include <TabBarController.h>
 #include <TestEnv.h>
 #include <WithdrawOneTableViewCell.h>
 #include <WithdrawStepTwoViewController.h>
@@ -183,6 +184,36 @@ private slots:
         QVERIFY(stack.clear());
         s->nextButton()->click();
         QTRY_VERIFY(qobject_cast<WithdrawStepTwoViewController*>(stack.nav->topViewController()));
+    }
+
+    // Inside the tab shell the quick withdrawal takes the whole height: the
+    // bar goes while it is up and comes back with the tab's screen.
+    void quick_withdrawal_hides_the_tab_bar()
+    {
+        Window w;
+        auto* tabs = new TabBarController;
+        auto* tab = new WithDrawViewController;
+        auto* nav = new SignNavController(tab);
+        tabs->setViewControllers({nav, new ViewController});
+        w.setRootViewController(tabs);
+        w.makeKeyAndVisible();
+        QTRY_VERIFY(tab->isAppeared());
+        QVERIFY(answered(1));
+        QVERIFY(!tabs->isTabBarHidden());
+        tab->nextButton()->click();
+        WithdrawStepTwoViewController* quick = nullptr;
+        QTRY_VERIFY((quick = qobject_cast<WithdrawStepTwoViewController*>(nav->topViewController())));
+        QTRY_VERIFY(quick->isAppeared());
+        QVERIFY(tabs->isTabBarHidden());
+        QVERIFY(!tabs->tabBar()->isVisible());
+        QCOMPARE(nav->view()->height(), w.height());
+        nav->popViewControllerAnimated(false);
+        QTRY_VERIFY(tab->isAppeared());
+        QVERIFY(!tabs->isTabBarHidden());
+        QVERIFY(tabs->tabBar()->isVisible());
+        QCOMPARE(nav->view()->height(), w.height() - TabBarController::kTabBarHeight);
+        // The stack's window is the key window again for the next case.
+        stack.window->makeKeyAndVisible();
     }
 
     void overview_rows_in_cents_data()
