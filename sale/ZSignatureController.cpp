@@ -41,9 +41,11 @@ ZSignatureController::ZSignatureController(QObject* parent)
 
 ZSignatureController::~ZSignatureController()
 {
-    // Closed without disappearing first (the window went): the drawing still
-    // reaches the application delegate.
-    AppDelegate::shared()->keepSignature(this);
+    // Closed without disappearing first: the drawing still reaches the
+    // application delegate. A pad that went already was handed over when the
+    // screen disappeared.
+    if (m_signView)
+        AppDelegate::shared()->keepSignature(this);
 }
 
 void ZSignatureController::viewDidLoad()

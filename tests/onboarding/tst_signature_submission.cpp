@@ -385,7 +385,7 @@ private slots:
         const int firstValue = int(raw.indexOf('=')) + 1;
         QVERIFY(!raw.mid(firstValue, raw.indexOf('&') - firstValue).contains('+'));
         // Every image value, photographs and signature, as an image field.
-        QCOMPARE(testsupport::imageFieldProblems(raw, keys + QStringList{"signaturePhoto"}), QStringList());
+        QCOMPARE(testsupport::imageFieldProblems(uploads.first(), keys + QStringList{"signaturePhoto"}), QStringList());
 
         QCOMPARE(records("merchantreg").size(), 1);
         QVERIFY(!dm()->shopperid().isEmpty());
@@ -494,7 +494,7 @@ private slots:
         }
         QTRY_VERIFY(!qobject_cast<PopupViewController*>(window->topPresentedViewController()));
         QVERIFY(outcomes.isEmpty());
-        QVERIFY(!sign->isSubmitting());
+        QTRY_VERIFY(!sign->isSubmitting());
         QCOMPARE(nav->presentedViewController()->metaObject()->className(), "SignNavController");
         // The back end takes the correction now: the second "完 成" sends it again.
         backend()->updateMerchant(QStringLiteral("shopperid"), kRejectedId, {{QStringLiteral("flag"), rejectedFlag}});
@@ -535,7 +535,7 @@ private slots:
         QCOMPARE(keysOf(pairs), (QStringList{key, "signaturePhoto", "identityId", "shopperType", "photoid", "version", "type"}));
         QVERIFY(!jpegOf(valueOf(pairs, key)).isNull());
         QVERIFY(!jpegOf(valueOf(pairs, QStringLiteral("signaturePhoto"))).isNull());
-        QCOMPARE(testsupport::imageFieldProblems(updates.first().body, {key, QStringLiteral("signaturePhoto")}), QStringList());
+        QCOMPARE(testsupport::imageFieldProblems(updates.first(), {key, QStringLiteral("signaturePhoto")}), QStringList());
         QCOMPARE(valueOf(pairs, QStringLiteral("identityId")), r->ID_NO());
         QCOMPARE(valueOf(pairs, QStringLiteral("shopperType")), QStringLiteral("0"));
         QCOMPARE(valueOf(pairs, QStringLiteral("photoid")), QStringLiteral("P900002"));

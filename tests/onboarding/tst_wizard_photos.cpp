@@ -235,8 +235,7 @@ private slots:
         }
         QVERIFY(!pictureOf(values.value(QStringLiteral("signaturePhoto"))).isNull());
         // Every image value as an image field, read from the body as sent.
-        const QByteArray body = picture()->requestsTo(sim::kWizardUploadPhotoPath).last().body;
-        QCOMPARE(testsupport::imageFieldProblems(body, keys + QStringList{QStringLiteral("signaturePhoto")}), QStringList());
+        QCOMPARE(testsupport::imageFieldProblems(picture()->requestsTo(sim::kWizardUploadPhotoPath).last(), keys + QStringList{QStringLiteral("signaturePhoto")}), QStringList());
     }
 
     // 下一步 asks for more photographs until every slot of the kind is filled:

@@ -99,10 +99,10 @@ private slots:
         // The photograph and the signature travel as image fields.
         const auto photos = rig->picture->requestsTo(sim::SaleServices::kSaveCardPhoto);
         QCOMPARE(photos.size(), 1);
-        QCOMPARE(testsupport::imageFieldProblems(photos.first().body, {QStringLiteral("tranCardStream")}), QStringList());
+        QCOMPARE(testsupport::imageFieldProblems(photos.first(), {QStringLiteral("tranCardStream")}), QStringList());
         const auto signatures = rig->picture->requestsTo(sim::SaleServices::kSaveSignature);
         QCOMPARE(signatures.size(), 1);
-        QCOMPARE(testsupport::imageFieldProblems(signatures.first().body, {QStringLiteral("tranStream")}), QStringList());
+        QCOMPARE(testsupport::imageFieldProblems(signatures.first(), {QStringLiteral("tranStream")}), QStringList());
         auto* receipt = top<SuccessViewController>();
         QVERIFY(!receipt->imgSign().isNull());
         QCOMPARE(receipt->titleString(), QStringLiteral("电子签购单"));

@@ -352,7 +352,7 @@ void TstPurchase::upload_body_escapes_every_value()
     const QByteArray body = uploads.first().body;
     const QByteArray stream = body.mid(body.indexOf("tranStream=") + 11).split('&').first();
     QVERIFY(!stream.contains('+') && !stream.contains('/') && !stream.contains('='));
-    QCOMPARE(testsupport::imageFieldProblems(body, {QStringLiteral("tranStream")}), QStringList());
+    QCOMPARE(testsupport::imageFieldProblems(uploads.first(), {QStringLiteral("tranStream")}), QStringList());
     QVERIFY(body.endsWith("&version=2.0.0&type=I"));
 }
 
