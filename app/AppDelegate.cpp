@@ -47,21 +47,43 @@ QString AppDelegate::albumName()
 
 void AppDelegate::setSignatureVC(ViewController* vc)
 {
-    if (vc != m_signatureVC)
+    if (vc != m_signatureVC) {
         m_saveImageProcess = nullptr;
+        m_kept = {};
+    }
     m_signatureVC = vc;
+}
+
+void AppDelegate::keepSignature(ViewController* vc)
+{
+    if (!vc || vc != m_signatureVC)
+        return;
+    auto* pad = dynamic_cast<SignaturePadSource*>(vc);
+    if (!pad)
+        return;
+    const auto* state = dynamic_cast<SignatureUploadState*>(m_saveImageProcess.data());
+    m_kept.kept = true;
+    m_kept.strokes = pad->hasCompletedLines();
+    m_kept.uploaded = state && state->isSaveImage();
+    m_kept.image = m_kept.strokes ? pad->captureImage() : QImage();
 }
 
 void AppDelegate::saveImage()
 {
-    auto* pad = dynamic_cast<SignaturePadSource*>(m_signatureVC.data());
-    if (!pad)
-        return;
-    if (auto* state = dynamic_cast<SignatureUploadState*>(m_saveImageProcess.data()); state && state->isSaveImage())
-        return;
-    if (!pad->hasCompletedLines())
-        return;
-    const QImage image = pad->captureImage();
+    const auto* state = dynamic_cast<SignatureUploadState*>(m_saveImageProcess.data());
+    QImage image;
+    if (auto* pad = dynamic_cast<SignaturePadSource*>(m_signatureVC.data())) {
+        // The screen is still shown: its pad as it stands now.
+        if ((state && state->isSaveImage()) || !pad->hasCompletedLines())
+            return;
+        image = pad->captureImage();
+    } else {
+        // The screen went away: what it handed over. A driver that is gone
+        // too is taken at its word of that moment.
+        if (!m_kept.kept || !m_kept.strokes || (state ? state->isSaveImage() : m_kept.uploaded))
+            return;
+        image = m_kept.image;
+    }
     if (m_albumSaver)
         m_albumSaver(image);
     else
@@ -122,4 +144,5 @@ void AppDelegate::tearDown()
     m_zTabBarController = nullptr;
     m_signatureVC = nullptr;
     m_saveImageProcess = nullptr;
+    m_kept = {};
 }

@@ -54,9 +54,14 @@ public:
 
     // The signature screen of the sale that reached the signature last. A new
     // signature screen starts a new sale: the previous sale's driver no longer
-    // describes it, so its registration is dropped.
+    // describes it, so its registration is dropped, and so is the drawing kept
+    // of the previous screen.
     ViewController* signatureVC() const { return m_signatureVC; }
     void setSignatureVC(ViewController* vc);
+    // The registered signature screen hands over its drawing (and whether it
+    // has strokes) when it goes away, so that an unsent signature is still
+    // kept at termination after the screen was closed. Other screens are ignored.
+    void keepSignature(ViewController* vc);
     QObject* saveImageProcess() const { return m_saveImageProcess; }
     void setSaveImageProcess(QObject* process) { m_saveImageProcess = process; }
 
@@ -75,6 +80,14 @@ private:
     QPointer<ViewController> m_zViewController;
     QPointer<ViewController> m_signatureVC;
     QPointer<QObject> m_saveImageProcess;
+    // What the last signature screen showed when it went away.
+    struct KeptSignature {
+        bool kept = false;     // a screen went away since the last registration
+        bool strokes = false;  // it had completed strokes
+        bool uploaded = false; // its sale's upload had been accepted by then
+        QImage image;
+    };
+    KeptSignature m_kept;
     std::unique_ptr<pos::ObjectContext> m_context;
     bool m_storeTried = false;
     std::function<void(const QImage&)> m_albumSaver;

@@ -1,11 +1,16 @@
 #include "FormBody.h"
 #include "Encrypt.h"
+#include "JpegEncode.h"
 
+#include <QImage>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 FormBody::FormBody(std::initializer_list<QPair<QString, QString>> pairs)
-    : m_pairs(pairs)
 {
+    for (const auto& p : pairs)
+        m_pairs.append({p.first, p.second});
 }
 
 FormBody& FormBody::add(const QString& name, const QString& value)
@@ -14,10 +19,33 @@ FormBody& FormBody::add(const QString& name, const QString& value)
     return *this;
 }
 
+FormBody& FormBody::addImage(const QString& name, const QImage& image, double quality)
+{
+    return addJpeg(name, jpeg(image, quality));
+}
+
+FormBody& FormBody::addJpeg(const QString& name, const QByteArray& jpeg)
+{
+    m_pairs.append({name, imageFormField(jpeg), true});
+    return *this;
+}
+
+QByteArray FormBody::jpeg(const QImage& image, double quality)
+{
+    return pos::jpegOnWhite(image, int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
+}
+
+QString FormBody::imageFormField(const QByteArray& jpeg)
+{
+    // Everything but letters, digits and "-._~" is escaped, which covers the
+    // reserved set; of Base64's own characters that is "+", "/" and "=".
+    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(jpeg.toBase64())));
+}
+
 bool FormBody::contains(const QString& name) const
 {
     for (const auto& p : m_pairs)
-        if (p.first == name)
+        if (p.name == name)
             return true;
     return false;
 }
@@ -25,8 +53,8 @@ bool FormBody::contains(const QString& name) const
 QString FormBody::value(const QString& name) const
 {
     for (const auto& p : m_pairs)
-        if (p.first == name)
-            return p.second;
+        if (p.name == name)
+            return p.value;
     return {};
 }
 
@@ -42,7 +70,7 @@ QString FormBody::encoded() const
 {
     QStringList parts;
     for (const auto& p : m_pairs)
-        parts << p.first + QLatin1Char('=') + encodeValue(p.second);
+        parts << p.name + QLatin1Char('=') + (p.escaped ? p.value : encodeValue(p.value));
     return parts.join(QLatin1Char('&'));
 }
 
@@ -50,7 +78,7 @@ QString FormBody::plainText() const
 {
     QStringList parts;
     for (const auto& p : m_pairs)
-        parts << p.first + QLatin1Char('=') + p.second;
+        parts << p.name + QLatin1Char('=') + p.value;
     return parts.join(QLatin1Char('&'));
 }
 

@@ -9,12 +9,18 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
+
 class FormBody {
 public:
     FormBody() = default;
     FormBody(std::initializer_list<QPair<QString, QString>> pairs);
 
     FormBody& add(const QString& name, const QString& value);
+    // An image field: the image as JPEG at `quality` (0 to 1), or JPEG bytes
+    // as they are. A null image or empty bytes give an empty value.
+    FormBody& addImage(const QString& name, const QImage& image, double quality);
+    FormBody& addJpeg(const QString& name, const QByteArray& jpeg);
     bool contains(const QString& name) const;
     QString value(const QString& name) const;
 
@@ -30,7 +36,16 @@ public:
     FormBody& sign(const QString& key, const QStringList& order = {});
 
     static QString encodeValue(const QString& value);
+    // The JPEG of an image at `quality` (0 to 1); empty for a null image.
+    static QByteArray jpeg(const QImage& image, double quality);
+    // The escaped field text of JPEG bytes.
+    static QString imageFormField(const QByteArray& jpeg);
 
 private:
-    QList<QPair<QString, QString>> m_pairs;
+    struct Pair {
+        QString name;
+        QString value;
+        bool escaped = false; // an image field: goes out as it stands
+    };
+    QList<Pair> m_pairs;
 };

@@ -11,8 +11,6 @@
 #include <SignatureRegistration.h>
 #include <ZUIAction.h>
 
-#include <Devices.h>
-
 namespace {
 
 // What the application delegate reads of the sale at termination.
@@ -57,7 +55,6 @@ void app::wireSaleUi()
             state = new UploadState(process);
         AppDelegate::shared()->setSaveImageProcess(state);
     };
-    ui.saveToAlbum = [](const QImage& image) { pos::PhotoAlbum::saveImage(image, AppDelegate::albumName()); };
     ui.dismissSignature = [](ViewController* screen, std::function<void()> done) {
         screen->dismissViewControllerAnimated(true, std::move(done));
     };
@@ -67,9 +64,8 @@ void app::wireSaleUi()
             body.add(name, value);
         if (form.isSigned)
             body.sign(form.signKey);
-        QString text = body.encoded();
-        for (const auto& [name, escaped] : form.escapedPairs)
-            text += (text.isEmpty() ? QString() : QStringLiteral("&")) + name + QLatin1Char('=') + escaped;
-        Networking::networkingWithHTTPOfPostTo(form.url, text, std::move(reply));
+        for (const auto& [name, jpeg] : form.jpegPairs)
+            body.addJpeg(name, jpeg);
+        Networking::networkingWithHTTPOfPostTo(form.url, body.encoded(), std::move(reply));
     };
 }

@@ -246,7 +246,8 @@ void PatchBoltViewController::presentSignature()
             if (!self)
                 return;
             if (result != QLatin1String("success")) {
-                // A refused record closes the signature screen; the form stays as it was.
+                // The signature screen keeps a refused correction to itself and
+                // reports only success; any other result closes it, the form as it was.
                 self->dismissViewControllerAnimated(true);
                 return;
             }

@@ -1,7 +1,6 @@
 #include "SignViewController.h"
 #include "DefaultMessage.h"
 #include "FormBody.h"
-#include "JpegEncode.h"
 #include "JsonText.h"
 #include "NavigationController.h"
 #include "Networking.h"
@@ -90,7 +89,7 @@ void addPhotographs(FormBody& body, const QList<ImageModel>& photos, bool openT0
     const QList<onboarding::PhotoSlot> slotTable = onboarding::photoSlots(openT0);
     for (int slot = 0; slot < slotCount && slot < slotTable.size(); ++slot)
         if (const ImageModel* m = photoOfSlot(photos, slot))
-            body.add(slotTable.at(slot).uploadKey, SignViewController::imageValue(m->realityImage, kJpegQuality));
+            body.addImage(slotTable.at(slot).uploadKey, m->realityImage, kJpegQuality);
 }
 } // namespace
 
@@ -327,14 +326,6 @@ QImage SignViewController::signatureImage() const
     return flat;
 }
 
-QString SignViewController::imageValue(const QImage& image, double quality)
-{
-    const QByteArray jpeg = pos::jpegOnWhite(image, int(quality * 100 + 0.5));
-    if (jpeg.isEmpty())
-        return QString();
-    return QString::fromLatin1(jpeg.toBase64());
-}
-
 void SignViewController::alert(const QString& message, std::function<void()> ok)
 {
     PopupAction::popupWithTitle(kWarm, message, kOk, QString(), std::move(ok), {}, this);
@@ -371,7 +362,7 @@ void SignViewController::sendImageNetworking()
     const bool openT0 = profile && profile->openT0() == QLatin1String("0");
     FormBody body;
     addPhotographs(body, r.imageArray(), openT0, int(r.imageArray().size()));
-    body.add(QStringLiteral("signaturePhoto"), imageValue(r.signImage(), kJpegQuality));
+    body.addImage(QStringLiteral("signaturePhoto"), r.signImage(), kJpegQuality);
     body.add(QStringLiteral("identityId"), r.identityId());
     body.add(QStringLiteral("shopperType"), r.shopperType());
     ZUIAction::showDarkHUD();
@@ -396,7 +387,7 @@ void SignViewController::updateIamgeNetworking()
     }
     FormBody body;
     addPhotographs(body, r.imageArray(), r.OPENT0() == QLatin1String("0"), 7);
-    body.add(QStringLiteral("signaturePhoto"), imageValue(r.signImage(), kJpegQuality));
+    body.addImage(QStringLiteral("signaturePhoto"), r.signImage(), kJpegQuality);
     body.add(QStringLiteral("identityId"), r.ID_NO());
     body.add(QStringLiteral("shopperType"), r.MERCHANT_TYPE());
     body.add(QStringLiteral("photoid"), r.PHOTOID());
@@ -551,9 +542,19 @@ void SignViewController::parseRegisterData(const QByteArray& body)
         const QString t = reply.text(key);
         return peertext::holdsNoValue(t) ? QString() : peertext::cut(t);
     };
+    const QString refusal = peer::codeAndMessage(shownValue(codeKey), shownValue(msgKey), kRecordLost);
     QPointer<SignViewController> self(this);
+    if (m_patchBoltModel) {
+        // A refused correction: the screen stays for another attempt; "确定"
+        // closes the box, after which "完 成" sends again.
+        alert(refusal, [self] {
+            if (self)
+                self->m_submitting = false;
+        });
+        return;
+    }
     m_finished = true;
-    alert(peer::codeAndMessage(shownValue(codeKey), shownValue(msgKey), kRecordLost), [self] {
+    alert(refusal, [self] {
         if (self)
             self->finish(QStringLiteral("failure"));
     });

@@ -90,9 +90,6 @@ public:
     // The signature as the upload sends it: the pad's strokes on white; a null
     // image while nothing is drawn.
     QImage signatureImage() const;
-    // An image as a form value before percent-encoding: JPEG at `quality`
-    // (0..1), Base64 without line breaks; empty for a null image.
-    static QString imageValue(const QImage& image, double quality);
 
 protected:
     void viewDidLoad() override;

@@ -1,8 +1,8 @@
 #include "UploadImageMgr.h"
 
+#include "FormBody.h"
 #include "Networking.h"
 #include "PeerValue.h"
-#include "PurchaseProcess.h"
 #include "SaleLog.h"
 #include "Settings.h"
 #include "WebErrProcessor.h"
@@ -108,12 +108,12 @@ UploadImageWeb::Answer UploadImageWeb::readReply(Operation op, const QByteArray&
 void UploadImageWeb::uploadImage(const QImage& image, const CardImageInfo& info, Done done)
 {
     // No size limit for the card photograph: it goes whole.
-    const QString stream = PurchaseProcess::imageFormField(PurchaseProcess::jpegData(image, 0.5));
-    const QString text = body({QStringLiteral("batch_number"), QStringLiteral("pos_traceno"),
-                               QStringLiteral("merchant_no"), QStringLiteral("termianl_no"),
-                               QStringLiteral("tranCardStream")},
-                              {info.batchNumber, info.posTraceNo, info.merchantNo, info.terminalNo, stream});
-    Networking::networkingWithHTTPOfPostTo(urlOf(pos::HostRole::Picture, kUploadPath), text,
+    FormBody form{{QStringLiteral("batch_number"), info.batchNumber},
+                  {QStringLiteral("pos_traceno"), info.posTraceNo},
+                  {QStringLiteral("merchant_no"), info.merchantNo},
+                  {QStringLiteral("termianl_no"), info.terminalNo}};
+    form.addImage(QStringLiteral("tranCardStream"), image, 0.5);
+    Networking::networkingWithHTTPOfPostTo(urlOf(pos::HostRole::Picture, kUploadPath), form.encoded(),
                                            [done](const QByteArray& reply) {
                                                const Answer a = readReply(Operation::Upload, reply);
                                                qCDebug(lcSale) << "card photograph upload:" << a.status << a.code;

@@ -39,7 +39,14 @@ ZSignatureController::ZSignatureController(QObject* parent)
 {
 }
 
-ZSignatureController::~ZSignatureController() = default;
+ZSignatureController::~ZSignatureController()
+{
+    // Closed without disappearing first: the drawing still reaches the
+    // application delegate. A pad that went already was handed over when the
+    // screen disappeared.
+    if (m_signView)
+        AppDelegate::shared()->keepSignature(this);
+}
 
 void ZSignatureController::viewDidLoad()
 {
@@ -64,6 +71,9 @@ void ZSignatureController::viewWillDisappear(bool animated)
 {
     ZBaseViewController::viewWillDisappear(animated);
     pos::endIgnoringInteractionEvents();
+    // The driver closes this screen after the third refused upload: the
+    // application delegate keeps the drawing for termination.
+    AppDelegate::shared()->keepSignature(this);
 }
 
 void ZSignatureController::createUI()

@@ -7,13 +7,13 @@
 // delegate so an unsent signature can be kept at termination.
 #include "SignatureRegistration.h"
 #include "ZBaseViewController.h"
+#include "ZSignView.h"
 
 #include <QPointer>
 #include <QString>
 
 class QLabel;
 class QPushButton;
-class ZSignView;
 
 class ZSignatureController : public ZBaseViewController, public SignaturePadSource {
     Q_OBJECT
@@ -70,7 +70,7 @@ private:
     QString m_strAmount;
     QString m_strCardNumber;
     bool m_isOnce = false;
-    ZSignView* m_signView = nullptr;
+    QPointer<ZSignView> m_signView; // the view may go before this screen
     QPushButton* m_cleanSignBtn = nullptr;
     QPushButton* m_submitBtn = nullptr;
     QWidget* m_tipView = nullptr;

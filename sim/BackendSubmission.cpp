@@ -60,17 +60,15 @@ bool endsWithVersion(QStringList& keys)
     return true;
 }
 
-// A form value (already percent-decoded) as a JPEG: Base64 that decodes to an
-// image the JPEG reader accepts.
-QByteArray jpegOf(const QString& base64)
+// An upload's image field as a JPEG: escaped as image fields are, decoding to
+// an image the JPEG reader accepts.
+QByteArray jpegOf(const HttpRequest& req, const QString& key)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty())
-        return {};
+    const QByteArray jpeg = req.imageField(key);
     QImage image;
-    if (!image.loadFromData(decoded.decoded, "JPG") || image.isNull())
+    if (jpeg.isEmpty() || !image.loadFromData(jpeg, "JPG") || image.isNull())
         return {};
-    return decoded.decoded;
+    return jpeg;
 }
 
 // Whether `photoKeys` are slots of the slot table in slot order, each at most once.
@@ -188,8 +186,9 @@ void addSubmissionOperations(BackendPeer& backend, PicturePeer& picture)
 
     // Reads the photographs and the trailing fields of an upload; an empty
     // reply when they are in order, else the refusal.
-    const auto readPhotos = [](const Pairs& pairs, const QStringList& trailing, bool all, SubmissionStore::PhotoSet& set,
+    const auto readPhotos = [](const HttpRequest& req, const QStringList& trailing, bool all, SubmissionStore::PhotoSet& set,
                                HttpReply& refusal) {
+        const Pairs pairs = req.formPairs();
         QStringList keys = keysOf(pairs);
         if (!endsWithVersion(keys) || keys.size() < trailing.size() + 1 || keys.mid(keys.size() - trailing.size()) != trailing) {
             refusal = photoReply(QStringLiteral("0005"), QStringLiteral("参数顺序有误"));
@@ -219,7 +218,7 @@ void addSubmissionOperations(BackendPeer& backend, PicturePeer& picture)
             return false;
         }
         for (const QString& k : photoKeys + QStringList{QStringLiteral("signaturePhoto")}) {
-            const QByteArray jpeg = jpegOf(valueOf(pairs, k));
+            const QByteArray jpeg = jpegOf(req, k);
             if (jpeg.isEmpty()) {
                 refusal = photoReply(QStringLiteral("0002"), QStringLiteral("图片无法读取: %1").arg(k));
                 return false;
@@ -238,7 +237,7 @@ void addSubmissionOperations(BackendPeer& backend, PicturePeer& picture)
     picture.addRoute(kUploadphotoPath, [store, readPhotos](const HttpRequest& req) {
         SubmissionStore::PhotoSet set;
         HttpReply refusal;
-        if (!readPhotos(req.formPairs(), {QStringLiteral("identityId"), QStringLiteral("shopperType")}, true, set, refusal))
+        if (!readPhotos(req, {QStringLiteral("identityId"), QStringLiteral("shopperType")}, true, set, refusal))
             return refusal;
         const QString photoid = QStringLiteral("P%1").arg(store->m_next++, 6, 10, QLatin1Char('0'));
         qCInfo(lcSimSubmission).noquote() << "photographs of" << maskedNumber(set.identityId) << "kept as" << photoid;
@@ -250,7 +249,7 @@ void addSubmissionOperations(BackendPeer& backend, PicturePeer& picture)
         SubmissionStore::PhotoSet set;
         HttpReply refusal;
         const Pairs pairs = req.formPairs();
-        if (!readPhotos(pairs, {QStringLiteral("identityId"), QStringLiteral("shopperType"), QStringLiteral("photoid")},
+        if (!readPhotos(req, {QStringLiteral("identityId"), QStringLiteral("shopperType"), QStringLiteral("photoid")},
                         false, set, refusal))
             return refusal;
         const QString photoid = valueOf(pairs, QStringLiteral("photoid"));

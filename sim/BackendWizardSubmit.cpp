@@ -18,12 +18,6 @@ HttpReply returnCode(const QString& code, const QString& msg)
     return HttpReply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-bool isJpeg(const QString& base64)
-{
-    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    return decoded && decoded.decoded.size() > 4 && decoded.decoded.startsWith("\xFF\xD8");
-}
-
 } // namespace
 
 QStringList wizardPhotoKeys(bool enterprise)
@@ -59,7 +53,7 @@ void addWizardSubmitOperations(BackendPeer& backend, PicturePeer& picture)
         if (registered.contains(identity))
             return returnCode(QStringLiteral("1001"), QStringLiteral("电话号码已存在"));
         for (const QString& key : wizardPhotoKeys(enterprise)) {
-            if (!isJpeg(form.value(key))) {
+            if (req.imageField(key).isEmpty()) {
                 qCInfo(lcSimWizard) << "uploadphoto: no readable" << key << "for" << maskedNumber(identity);
                 return returnCode(QStringLiteral("8888"), QStringLiteral("照片不全: %1").arg(key));
             }

@@ -86,6 +86,49 @@ QMap<QString, QString> HttpRequest::form() const
     return out;
 }
 
+QByteArray HttpRequest::rawFormValue(const QString& name) const
+{
+    const QByteArray text = method == "GET" ? query.toUtf8() : body;
+    for (const QByteArray& part : text.split('&')) {
+        const int eq = part.indexOf('=');
+        if (eq >= 0 && QString::fromUtf8(percentDecode(part.left(eq))) == name)
+            return part.mid(eq + 1);
+    }
+    return {};
+}
+
+QByteArray HttpRequest::imageField(const QString& name) const
+{
+    return imageFieldJpeg(rawFormValue(name));
+}
+
+QByteArray imageFieldJpeg(const QByteArray& raw)
+{
+    QByteArray base64;
+    base64.reserve(raw.size());
+    for (int i = 0; i < raw.size(); ++i) {
+        const char c = raw.at(i);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            base64 += c;
+            continue;
+        }
+        const QByteArray escape = raw.mid(i, 3);
+        if (escape == "%2B")
+            base64 += '+';
+        else if (escape == "%2F")
+            base64 += '/';
+        else if (escape == "%3D")
+            base64 += '=';
+        else
+            return {};
+        i += 2;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() < 4 || !decoded.decoded.startsWith("\xFF\xD8"))
+        return {};
+    return decoded.decoded;
+}
+
 QString HttpRequest::queryValue(const QString& name) const
 {
     for (const auto& p : parseForm(query.toUtf8()))

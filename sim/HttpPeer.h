@@ -28,7 +28,18 @@ struct HttpRequest {
     QMap<QString, QString> form() const;
     QList<QPair<QString, QString>> formPairs() const;
     QString queryValue(const QString& name) const;
+    // The first value of that name as it stands in the body, not decoded.
+    QByteArray rawFormValue(const QString& name) const;
+    // That value read as an image field: the JPEG it carries, or empty when
+    // it is not one (see imageFieldJpeg).
+    QByteArray imageField(const QString& name) const;
 };
+
+// The image services' reading of an image field: Base64 whose "+", "/" and
+// "=" travel as %2B, %2F and %3D (nothing else escaped, no raw specials, no
+// line breaks), decoding to bytes that begin with the JPEG marker. Anything
+// else is no image: empty.
+QByteArray imageFieldJpeg(const QByteArray& raw);
 
 struct HttpReply {
     int status = 200;

@@ -20,16 +20,6 @@ HttpReply rsp(const char* codeKey, const QString& code, const QString& msg, QJso
     return HttpReply::json(QJsonDocument(extra).toJson(QJsonDocument::Compact));
 }
 
-// A JPEG from a form value (already percent-decoded): Base64 that decodes to
-// bytes starting with the JPEG marker.
-QByteArray jpegOf(const QString& base64)
-{
-    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() < 4 || !decoded.decoded.startsWith("\xFF\xD8"))
-        return QByteArray();
-    return decoded.decoded;
-}
-
 // The re-confirmation's signature: every pair before "mac" as sent, then
 // "&merchantKey=" and the key, MD5 in upper-case hexadecimal.
 bool macOk(const QList<QPair<QString, QString>>& pairs, const QString& key)
@@ -70,7 +60,7 @@ SaleServices::SaleServices(PicturePeer& picture, ReconfirmPeer& reconfirm, Acqui
         if (batch.isEmpty() || trace.isEmpty() || merchant.isEmpty() || term.isEmpty()
             || f.value(QStringLiteral("tran_date")).size() != 8 || f.value(QStringLiteral("tran_time")).size() != 6)
             return rsp("rspCode", QStringLiteral("1005"), QStringLiteral("参数有误"));
-        const QByteArray jpeg = jpegOf(f.value(QStringLiteral("tranStream")));
+        const QByteArray jpeg = req.imageField(QStringLiteral("tranStream"));
         if (jpeg.isEmpty())
             return rsp("rspCode", QStringLiteral("2222"), QStringLiteral("签名图片无法读取"));
         m_signatures.insert(keyOf(batch, trace, merchant, term), jpeg);
@@ -78,7 +68,7 @@ SaleServices::SaleServices(PicturePeer& picture, ReconfirmPeer& reconfirm, Acqui
     });
     picture.addRoute(kSaveCardPhoto, [this](const HttpRequest& req) {
         const auto f = req.form();
-        const QByteArray jpeg = jpegOf(f.value(QStringLiteral("tranCardStream")));
+        const QByteArray jpeg = req.imageField(QStringLiteral("tranCardStream"));
         if (jpeg.isEmpty())
             return rsp("rspCode", QStringLiteral("1111"), QStringLiteral("交易卡照片上传失败"));
         m_cardPhotos.insert(keyOf(f.value(QStringLiteral("batch_number")), f.value(QStringLiteral("pos_traceno")),

@@ -25,7 +25,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QUrl>
 
 #include <algorithm>
 #include <limits>
@@ -409,12 +408,6 @@ QByteArray PurchaseProcess::jpegData(const QImage& image, double quality)
     return pos::jpegOnWhite(image, int(quality * 100));
 }
 
-QString PurchaseProcess::imageFormField(const QByteArray& jpeg)
-{
-    // Base64 escaped with the reserved set: "+" "/" "=" become %2B %2F %3D.
-    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(jpeg.toBase64())));
-}
-
 void PurchaseProcess::netWorking()
 {
     auto& ui = SaleUi::shared();
@@ -440,7 +433,7 @@ void PurchaseProcess::netWorking()
         {QStringLiteral("tran_time"), m_dateStr.mid(8)},
         {QStringLiteral("currentLocation"), m_strAddress},
     };
-    form.escapedPairs = {{QStringLiteral("tranStream"), imageFormField(jpeg)}};
+    form.jpegPairs = {{QStringLiteral("tranStream"), jpeg}};
     QPointer<PurchaseProcess> self(this);
     auto reply = [self](const QByteArray& body) {
         TransactionUi::shared().callDismissHUD();

@@ -90,8 +90,7 @@ public:
     // request was late December, and the other way round); empty when invalid.
     static QString hostDateText(const QString& mmdd, const QString& hhmmss, const QDateTime& requestDate);
 
-    // An image as a form field value: JPEG at the quality, Base64, percent-escaped.
-    static QString imageFormField(const QByteArray& jpeg);
+    // The signature as JPEG at the quality (the sender makes the image field of it).
     static QByteArray jpegData(const QImage& image, double quality);
 
     // Nothing calls it: marks the signature kept and saves it to the album.

@@ -40,12 +40,12 @@ struct SaleReceipt {
 };
 
 // A form request: pairs in body order, values raw (the sender encodes them),
-// then pairs whose values are already percent-escaped (an image form field).
+// then image fields given as JPEG bytes (the sender makes the field text).
 // A signed form gets "mac" appended: over the raw pairs and the key.
 struct SaleForm {
     QString url;
     QList<QPair<QString, QString>> pairs;
-    QList<QPair<QString, QString>> escapedPairs;
+    QList<QPair<QString, QByteArray>> jpegPairs;
     bool isSigned = false;
     QString signKey;
 };

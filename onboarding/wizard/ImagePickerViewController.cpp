@@ -2,7 +2,6 @@
 #include "FormBody.h"
 #include "ImagePickerController.h"
 #include "IndustryViewController.h"
-#include "JpegEncode.h"
 #include "JsonText.h"
 #include "NavigationController.h"
 #include "Networking.h"
@@ -50,15 +49,8 @@ QString pictureUploadUrl()
         .arg(pos::Settings::shared().hostAndPort(pos::HostRole::Picture));
 }
 
-// A photograph as a form value: JPEG at 0.4, Base64 without line breaks. The
-// form body escapes it; an absent picture is an empty value.
-QString imageValue(const QImage& image)
-{
-    const QByteArray jpeg = pos::jpegOnWhite(image, 40);
-    if (jpeg.isEmpty())
-        return QString();
-    return QString::fromLatin1(jpeg.toBase64());
-}
+// Photographs go at JPEG quality 0.4; an absent picture is an empty value.
+constexpr double kJpegQuality = 0.4;
 } // namespace
 
 // ---------------------------------------------------------------- header, footer, viewer
@@ -415,8 +407,8 @@ void ImagePickerViewController::networking()
     else
         body.add(QStringLiteral("shopperType"), type).add(QStringLiteral("identityId"), identityId);
     for (int i = 0; i < keys.size(); ++i)
-        body.add(keys.at(i), imageValue(ordered.value(i)));
-    body.add(QStringLiteral("signaturePhoto"), imageValue(m_registerModel ? m_registerModel->signImage() : QImage()));
+        body.addImage(keys.at(i), ordered.value(i), kJpegQuality);
+    body.addImage(QStringLiteral("signaturePhoto"), m_registerModel ? m_registerModel->signImage() : QImage(), kJpegQuality);
     m_bodyString = body.encoded();
     ZUIAction::showDarkHUD();
     QPointer<ImagePickerViewController> self(this);

@@ -127,6 +127,50 @@ private slots:
         QCOMPARE(app()->zNaviController(), nullptr);
     }
 
+    // The screen went before termination (the driver closes it after the third
+    // refused upload): what it handed over is kept, unless the driver's upload
+    // was accepted, as it says while it lives or said when the screen went.
+    void terminationSaveAfterTheScreenWent_data()
+    {
+        QTest::addColumn<bool>("strokes");
+        QTest::addColumn<bool>("handedOver"); // the screen handed its drawing over as it went
+        QTest::addColumn<int>("driver");      // 1 upload accepted, 2 upload failed
+        QTest::addColumn<int>("afterwards");  // 0 driver stays, 1 driver gone, 2 driver accepts later
+        QTest::addColumn<int>("expected");
+        QTest::newRow("refused, screen closed") << true << true << 2 << 0 << 1;
+        QTest::newRow("refused, screen and driver gone") << true << true << 2 << 1 << 1;
+        QTest::newRow("accepted, screen and driver gone") << true << true << 1 << 1 << 0;
+        QTest::newRow("accepted after the screen went") << true << true << 2 << 2 << 0;
+        QTest::newRow("empty pad") << false << true << 2 << 1 << 0;
+        QTest::newRow("nothing handed over") << true << false << 2 << 0 << 0;
+    }
+    void terminationSaveAfterTheScreenWent()
+    {
+        QFETCH(bool, strokes);
+        QFETCH(bool, handedOver);
+        QFETCH(int, driver);
+        QFETCH(int, afterwards);
+        QFETCH(int, expected);
+        saved = 0;
+        app()->setSignatureVC(nullptr);
+        auto screen = std::make_unique<FakeSignatureScreen>(strokes);
+        auto d = std::make_unique<FakeDriver>(driver == 1);
+        app()->setSignatureVC(screen.get());
+        app()->setSaveImageProcess(d.get());
+        FakeSignatureScreen other(true);
+        app()->keepSignature(&other); // not the registered screen: ignored
+        if (handedOver)
+            app()->keepSignature(screen.get());
+        screen.reset();
+        QCOMPARE(app()->signatureVC(), nullptr);
+        if (afterwards == 1)
+            d.reset();
+        else if (afterwards == 2)
+            d->m_saved = true;
+        app()->applicationWillTerminate();
+        QCOMPARE(saved, expected);
+    }
+
     // Which drawn signatures are kept at termination.
     void terminationSave_data()
     {

@@ -321,6 +321,43 @@ private slots:
         QCOMPARE(body.encoded(), QStringLiteral("merchantId=100000000000001&date=2026-12-14%2010:00:00&url=http://h/p?q"));
     }
 
+    // Image fields: Base64's "+", "/" and "=" escaped (upper-case), nothing
+    // else touched, never escaped twice by the body; no image, no value.
+    void imageFields_data()
+    {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plus, slash, two pads") << QByteArray("\xFB\xFF\xBF\x00", 4) << "%2B%2F%2B%2FAA%3D%3D";
+        QTest::newRow("one pad") << QByteArray("\xFF\xD8\xFF\xE0\x00", 5) << "%2F9j%2F4AA%3D";
+        QTest::newRow("no pad") << QByteArray("abc") << "YWJj";
+        QTest::newRow("nothing") << QByteArray() << "";
+    }
+    void imageFields()
+    {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(QString, field);
+        QCOMPARE(FormBody::imageFormField(jpeg), field);
+        FormBody body{{QStringLiteral("a"), QStringLiteral("1+1")}};
+        body.addJpeg(QStringLiteral("img"), jpeg).add(QStringLiteral("b"), QStringLiteral("x/y"));
+        QCOMPARE(body.encoded(), QStringLiteral("a=1%2B1&img=%1&b=x/y").arg(field));
+    }
+    void imageFieldOfAnImage()
+    {
+        QImage image(64, 48, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        FormBody body;
+        body.addImage(QStringLiteral("photo"), image, 0.4).addImage(QStringLiteral("none"), QImage(), 0.4);
+        const QString text = body.encoded();
+        QVERIFY(text.endsWith(QStringLiteral("&none=")));
+        const QString field = body.value(QStringLiteral("photo"));
+        QCOMPARE(field, FormBody::imageFormField(FormBody::jpeg(image, 0.4)));
+        QImage back;
+        QVERIFY(back.loadFromData(QByteArray::fromBase64(QByteArray::fromPercentEncoding(field.toLatin1())), "JPG"));
+        QCOMPARE(back.size(), image.size());
+        // JPEG has no transparency: drawn on white.
+        QVERIFY(back.pixelColor(32, 24).lightness() > 245);
+    }
+
     // The signature covers the raw values, in the operation's order, and the key is never sent.
     void signedRequestAndBackendMacCheck_data()
     {

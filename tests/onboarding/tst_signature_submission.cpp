@@ -6,6 +6,7 @@
 #include "BackendSubmission.h"
 #include "Clock.h"
 #include "DefaultMessage.h"
+#include "ImageFields.h"
 #include "PatchBoltModel.h"
 #include "PopupViewController.h"
 #include "RegisterModel.h"
@@ -383,6 +384,8 @@ private slots:
         const QByteArray raw = uploads.first().body;
         const int firstValue = int(raw.indexOf('=')) + 1;
         QVERIFY(!raw.mid(firstValue, raw.indexOf('&') - firstValue).contains('+'));
+        // Every image value, photographs and signature, as an image field.
+        QCOMPARE(testsupport::imageFieldProblems(uploads.first(), keys + QStringList{"signaturePhoto"}), QStringList());
 
         QCOMPARE(records("merchantreg").size(), 1);
         QVERIFY(!dm()->shopperid().isEmpty());
@@ -432,8 +435,9 @@ private slots:
         QCOMPARE(outcomes, QStringList{QStringLiteral("success")});
     }
 
-    // A refused record: "code|message", then "failure", and the screen closes on
-    // both roads, whether the opener closes it or not; answered in either convention.
+    // A refused record: "code|message" in either reply convention. A new
+    // registration reports "failure" on "确定" and the screen closes; a
+    // resubmission stays on the screen and the next "完 成" sends again.
     void recordRefusal_data()
     {
         QTest::addColumn<bool>("resubmission");
@@ -461,6 +465,7 @@ private slots:
         f.insert(QStringLiteral("registration"), reg);
         backend()->setFixtures(f);
         // The rejected merchant is under review already: a resubmission is refused.
+        const QString rejectedFlag = merchantField(QStringLiteral("shopperid"), kRejectedId, QStringLiteral("flag"));
         backend()->updateMerchant(QStringLiteral("shopperid"), kRejectedId, {{QStringLiteral("flag"), QStringLiteral("3")}});
         SignViewController* sign = nullptr;
         if (resubmission) {
@@ -480,10 +485,23 @@ private slots:
         // While the box is up a second press sends nothing.
         sign->saveButton()->click();
         b->okButton()->click();
-        QVERIFY(closed());
-        QCOMPARE(outcomes, QStringList{QStringLiteral("failure")});
         QCOMPARE(records(resubmission ? "updateshopper" : "merchantreg").size(), 1);
         QVERIFY(dm()->shopperid().isEmpty());
+        if (!resubmission) {
+            QVERIFY(closed());
+            QCOMPARE(outcomes, QStringList{QStringLiteral("failure")});
+            return;
+        }
+        QTRY_VERIFY(!qobject_cast<PopupViewController*>(window->topPresentedViewController()));
+        QVERIFY(outcomes.isEmpty());
+        QTRY_VERIFY(!sign->isSubmitting());
+        QCOMPARE(nav->presentedViewController()->metaObject()->className(), "SignNavController");
+        // The back end takes the correction now: the second "完 成" sends it again.
+        backend()->updateMerchant(QStringLiteral("shopperid"), kRejectedId, {{QStringLiteral("flag"), rejectedFlag}});
+        sign->saveButton()->click();
+        QVERIFY(closed());
+        QCOMPARE(outcomes, QStringList{QStringLiteral("success")});
+        QCOMPARE(records("updateshopper").size(), 2);
     }
 
     // One retaken photograph: updatephoto with its key, the signature,
@@ -517,6 +535,7 @@ private slots:
         QCOMPARE(keysOf(pairs), (QStringList{key, "signaturePhoto", "identityId", "shopperType", "photoid", "version", "type"}));
         QVERIFY(!jpegOf(valueOf(pairs, key)).isNull());
         QVERIFY(!jpegOf(valueOf(pairs, QStringLiteral("signaturePhoto"))).isNull());
+        QCOMPARE(testsupport::imageFieldProblems(updates.first(), {key, QStringLiteral("signaturePhoto")}), QStringList());
         QCOMPARE(valueOf(pairs, QStringLiteral("identityId")), r->ID_NO());
         QCOMPARE(valueOf(pairs, QStringLiteral("shopperType")), QStringLiteral("0"));
         QCOMPARE(valueOf(pairs, QStringLiteral("photoid")), QStringLiteral("P900002"));

@@ -7,6 +7,7 @@
 #include "BackendWizardSubmit.h"
 #include "Clock.h"
 #include "Devices.h"
+#include "ImageFields.h"
 #include "ImagePickerController.h"
 #include "ImagePickerViewController.h"
 #include "IndustryViewController.h"
@@ -233,6 +234,8 @@ private slots:
             QVERIFY2(sameColour(sent.pixelColor(sent.width() / 2, sent.height() / 2), want), qPrintable(keys.at(slot)));
         }
         QVERIFY(!pictureOf(values.value(QStringLiteral("signaturePhoto"))).isNull());
+        // Every image value as an image field, read from the body as sent.
+        QCOMPARE(testsupport::imageFieldProblems(picture()->requestsTo(sim::kWizardUploadPhotoPath).last(), keys + QStringList{QStringLiteral("signaturePhoto")}), QStringList());
     }
 
     // 下一步 asks for more photographs until every slot of the kind is filled:

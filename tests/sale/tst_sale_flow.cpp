@@ -1,18 +1,23 @@
 // Whole sales through the sale driver with the real result screens against the
 // simulated peers: the large-amount photograph before the signature, its
 // refusal, the receipt with the stored signature and its SMS (also after a
-// lost answer), and a decline ending on the failure screen. The card read and
-// the signature are the rig's.
+// lost answer), a decline ending on the failure screen, and an unsent
+// signature kept in the album when the app ends. The card read and (but for
+// the album cases) the signature are the rig's.
 #include "SaleRig.h"
 #include "SaleFixture.h"
 
+#include "AppDelegate.h"
 #include "DefaultMessage.h"
+#include "ImageFields.h"
 #include "NavigationController.h"
 #include "PopupAction.h"
 #include "SaleScreens.h"
 #include "SuccessViewController.h"
 #include "TransFaileViewController.h"
 #include "UploadCardImageViewController.h"
+#include "ZSignView.h"
+#include "ZSignatureController.h"
 
 #include <BackendPeer.h>
 #include <BackendSms.h>
@@ -27,6 +32,13 @@ class TstSaleFlow : public QObject {
     std::unique_ptr<Rig> rig;
     std::unique_ptr<SaleFixture> fx;
     ViewController* keypad = nullptr;
+    SaleUi real; // the sale screens' own hooks
+
+    ZSignatureController* signatureOnScreen() const
+    {
+        auto* nav = qobject_cast<NavigationController*>(fx->nav->presentedViewController());
+        return nav ? qobject_cast<ZSignatureController*>(nav->topViewController()) : nullptr;
+    }
 
     template <class T> T* top() const { return qobject_cast<T*>(fx->nav->topViewController()); }
     QString takePopup()
@@ -49,7 +61,7 @@ private slots:
         fx = std::make_unique<SaleFixture>();
         // The real result screens and image service; the rig's signature and card read.
         sale::registerSaleScreens();
-        const SaleUi real = SaleUi::shared();
+        real = SaleUi::shared();
         rig->installScreens();
         auto& ui = SaleUi::shared();
         ui.pushCardImage = real.pushCardImage;
@@ -63,6 +75,8 @@ private slots:
     }
     void cleanup()
     {
+        AppDelegate::shared()->setAlbumSaver({});
+        AppDelegate::shared()->setSignatureVC(nullptr);
         takePopup();
         fx.reset();
         rig.reset();
@@ -88,6 +102,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(top<SuccessViewController>(), 20000);
         QCOMPARE(rig->screens.signaturesPresented, 1);
         QCOMPARE(rig->services->cardPhotos().size(), 1);
+        // The photograph and the signature travel as image fields.
+        const auto photos = rig->picture->requestsTo(sim::SaleServices::kSaveCardPhoto);
+        QCOMPARE(photos.size(), 1);
+        QCOMPARE(testsupport::imageFieldProblems(photos.first(), {QStringLiteral("tranCardStream")}), QStringList());
+        const auto signatures = rig->picture->requestsTo(sim::SaleServices::kSaveSignature);
+        QCOMPARE(signatures.size(), 1);
+        QCOMPARE(testsupport::imageFieldProblems(signatures.first(), {QStringLiteral("tranStream")}), QStringList());
         auto* receipt = top<SuccessViewController>();
         QVERIFY(!receipt->imgSign().isNull());
         QCOMPARE(receipt->titleString(), QStringLiteral("电子签购单"));
@@ -200,6 +221,84 @@ private slots:
         failed->onPressBackButton();
         QTRY_COMPARE(fx->nav->topViewController(), keypad);
         QCOMPARE(fx->nav->viewControllers().size(), 2);
+    }
+
+    // The real signature screen and the app's registration of the driver; the
+    // picture host refuses the first uploads. When the app ends, a signature
+    // that never reached the image service is in the album once, whether its
+    // screen was closed after the third refusal (and the driver is gone too)
+    // or is still up; an accepted one is not.
+    void unsent_signature_reaches_the_album_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<bool>("thenAccepted");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("third refusal closed the screen") << 3 << false << 1;
+        QTest::newRow("screen still up after a refusal") << 1 << false << 1;
+        QTest::newRow("accepted after a refusal") << 1 << true << 0;
+    }
+    void unsent_signature_reaches_the_album()
+    {
+        QFETCH(int, refusals);
+        QFETCH(bool, thenAccepted);
+        QFETCH(int, saved);
+        const SaleUi app = [] {
+            SaleUi wired;
+            std::swap(wired, SaleUi::shared());
+            app::wireSaleUi();
+            std::swap(wired, SaleUi::shared());
+            return wired;
+        }();
+        auto& ui = SaleUi::shared();
+        ui.presentSignature = real.presentSignature;
+        ui.resumeTouches = real.resumeTouches;
+        ui.dismissSignature = app.dismissSignature;
+        ui.registerSaveImageProcess = app.registerSaveImageProcess;
+        QList<QImage> album;
+        AppDelegate::shared()->setAlbumSaver([&album](const QImage& image) { album << image; });
+        sim::HttpScript refuse;
+        refuse.reply = sim::HttpReply::json(R"({"rspCode":"2222","rspMsg":"签名保存失败"})");
+        refuse.times = refusals;
+        rig->picture->script(sim::SaleServices::kSaveSignature, refuse);
+
+        const QString amount = QStringLiteral("000000001000");
+        rig->startSale(amount, cardRecord(amount, false, true));
+        QPointer<ZSignatureController> screen;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = signatureOnScreen()), 20000);
+        ZSignView* pad = screen->signView(); // goes with the screen
+        pad->touchesBegan({QPointF(60, 80)});
+        pad->touchesMoved({QPointF(160, 140), QPointF(260, 90)});
+        pad->touchesEnded();
+        const QSize padSize = pad->size();
+        const int attempts = refusals + (thenAccepted ? 1 : 0);
+        for (int i = 1; i <= attempts; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(screen && screen->isOnce(), 10000);
+            screen->captureSign();
+            QTRY_COMPARE_WITH_TIMEOUT(rig->picture->requestsTo(sim::SaleServices::kSaveSignature).size(), i, 10000);
+        }
+        const bool closes = thenAccepted || refusals == PurchaseProcess::kMaxUploadAttempts;
+        if (closes) {
+            QTRY_VERIFY_WITH_TIMEOUT(!screen, 20000);
+            // The driver goes as well: the delegate decides on what it was told.
+            QTRY_COMPARE_WITH_TIMEOUT(rig->screens.hudHidden, rig->screens.hudShown, 10000);
+            rig->sales.clear();
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(rig->screens.alerts.size(), refusals, 10000);
+            QVERIFY(screen);
+        }
+        AppDelegate::shared()->applicationWillTerminate();
+        QCOMPARE(album.size(), saved);
+        if (saved) {
+            // The drawing itself: dark strokes on the pad.
+            const QImage image = album.first();
+            QCOMPARE(image.size(), padSize);
+            bool stroke = false;
+            for (int x = 0; x < image.width() && !stroke; x += 2)
+                for (int y = 0; y < image.height() && !stroke; y += 2)
+                    stroke = image.pixelColor(x, y).lightness() < 100;
+            QVERIFY(stroke);
+        }
+        QCOMPARE(rig->acquirer->requests().size(), thenAccepted ? 1 : 0);
     }
 };
 

@@ -6,6 +6,8 @@
 #include <TcpSender.h>
 #include <JNSwiperUtil.h>
 
+#include <FormBody.h>
+#include <ImageFields.h>
 #include <AppDelegate.h>
 #include <SignatureRegistration.h>
 #include <Devices.h>
@@ -302,7 +304,7 @@ void TstPurchase::too_large_signature_is_not_uploaded()
     QVERIFY(jpeg.size() < PurchaseProcess::kMaxSignatureBytes);
     QVERIFY(jpeg.startsWith("\xFF\xD8"));
     // Base64 specials never reach the body raw.
-    const QString field = PurchaseProcess::imageFormField(QByteArray("\xFB\xFF\xBF\x00", 4));
+    const QString field = FormBody::imageFormField(QByteArray("\xFB\xFF\xBF\x00", 4));
     QCOMPARE(field, QStringLiteral("%2B%2F%2B%2FAA%3D%3D"));
 }
 
@@ -352,6 +354,7 @@ void TstPurchase::upload_body_escapes_every_value()
     const QByteArray body = uploads.first().body;
     const QByteArray stream = body.mid(body.indexOf("tranStream=") + 11).split('&').first();
     QVERIFY(!stream.contains('+') && !stream.contains('/') && !stream.contains('='));
+    QCOMPARE(testsupport::imageFieldProblems(uploads.first(), {QStringLiteral("tranStream")}), QStringList());
     QVERIFY(body.endsWith("&version=2.0.0&type=I"));
 }
 
