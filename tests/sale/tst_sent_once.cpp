@@ -1,17 +1,20 @@
 // Every request of the sale, its services, the terminal binding, the card-BIN
-// lookup and the withdrawal against a peer that handles the request and then
+// lookup, the withdrawal and the screens that ask as they open, against a peer that handles the request and then
 // closes the connection without answering: the request arrives exactly once
 // (the network layer must not send it again by itself), and the screen or the
 // service takes the operation's own no-reply path.
 #include "SaleRig.h"
 #include "SaleFixture.h"
 
-#include "SwipeInfo.h"
+#include "BankListViewController.h"
 #include "DefaultMessage.h"
+#include "MyAccountViewController.h"
+#include "NewsViewController.h"
 #include "Networking.h"
 #include "PopupAction.h"
 #include "SaleScreens.h"
 #include "SuccessViewController.h"
+#include "SwipeInfo.h"
 #include "TerminalMgr.h"
 #include "TransFaileViewController.h"
 #include "UploadCardImageViewController.h"
@@ -147,6 +150,14 @@ private slots:
         QTest::newRow("terminal binding (15 s POST)") << "terminal binding" << QStringList{"backend " + kBinding};
         QTest::newRow("card-BIN lookup (GET)") << "card-BIN lookup" << QStringList{"cardbin " + kCardBin};
         QTest::newRow("withdrawal: unknown outcome") << "withdrawal" << QStringList{"backend " + kWithdraw};
+        QTest::newRow("withdrawable amount") << "withdrawable amount"
+                                             << QStringList{"backend " + WithdrawalRequests::kAvailableAmountPath};
+        QTest::newRow("withdrawal fee") << "withdrawal fee"
+                                        << QStringList{"backend " + WithdrawalRequests::kCommissionPath.section(QLatin1Char('?'), 0, 0)};
+        QTest::newRow("account hub's summary") << "account hub"
+                                               << QStringList{"backend " + WithdrawalRequests::kAccountSummaryPath};
+        QTest::newRow("message centre") << "message centre" << QStringList{"backend /small_agent/appInformation.htm"};
+        QTest::newRow("bank list (GET)") << "bank list" << QStringList{"backend /small_agent/bankController.htm"};
     }
     void closedUnansweredArrivesOnce()
     {
@@ -245,6 +256,38 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 20000);
             QVERIFY(outcome->unknown);
             QCOMPARE(outcome->message, WithdrawalRequests::kUnknownOutcome);
+        } else if (op == QLatin1String("withdrawable amount") || op == QLatin1String("withdrawal fee")) {
+            const bool amount = op == QLatin1String("withdrawable amount");
+            std::optional<WithdrawalRequests::Outcome> outcome;
+            auto read = [&outcome, amount](const QByteArray& body) {
+                outcome = WithdrawalRequests::readReply(amount ? WithdrawalRequests::Operation::AvailableAmount
+                                                               : WithdrawalRequests::Operation::Commission,
+                                                        body);
+            };
+            if (amount)
+                WithdrawalRequests::sendAvailableAmount(read);
+            else
+                WithdrawalRequests::sendCommission(QStringLiteral("100.00"), read);
+            QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 20000);
+            QVERIFY(outcome->noReply);
+            QCOMPARE(outcome->message, amount ? QStringLiteral("服务器连接异常!!!") : WithdrawalRequests::kServerError);
+        } else if (op == QLatin1String("account hub") || op == QLatin1String("message centre")
+                   || op == QLatin1String("bank list")) {
+            // Screens that ask as they open, each with its own connection-failure text.
+            ViewController* screen = nullptr;
+            QString text;
+            if (op == QLatin1String("account hub")) {
+                screen = new MyAccountViewController;
+                text = QStringLiteral("服务器连接失败");
+            } else if (op == QLatin1String("message centre")) {
+                screen = new NewsViewController;
+                text = QStringLiteral("服务器连接失败， 请稍后重试");
+            } else {
+                screen = new BankListViewController;
+                text = QStringLiteral("网络异常, 请稍后重试!");
+            }
+            fx->nav->pushViewController(screen, false);
+            QCOMPARE(waitForPopup(), text);
         } else {
             QFAIL("unknown operation");
         }
