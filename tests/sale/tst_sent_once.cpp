@@ -60,18 +60,7 @@ class TstSentOnce : public QObject {
         return backend();
     }
     // The box on screen ("" when none), closed.
-    QString takePopup()
-    {
-        QCoreApplication::processEvents();
-        auto* box = fx->popup();
-        if (!box)
-            return QString();
-        const QString text = box->message();
-        PopupAction::defaultPopupAction()->dismissPopupView();
-        if (!QTest::qWaitFor([this] { return !fx->popup(); }, 5000))
-            return QStringLiteral("<box stayed up>");
-        return text;
-    }
+    QString takePopup() { return fx->takePopup(); }
     QString waitForPopup()
     {
         if (!QTest::qWaitFor([this] { return fx->popup() != nullptr; }, 20000))
@@ -103,15 +92,7 @@ private slots:
         rig = std::make_unique<Rig>();
         fx = std::make_unique<SaleFixture>();
         // The real result screens and image service; the rig's signature and card read.
-        sale::registerSaleScreens();
-        const SaleUi real = SaleUi::shared();
-        rig->installScreens();
-        auto& ui = SaleUi::shared();
-        ui.pushCardImage = real.pushCardImage;
-        ui.pushReceipt = real.pushReceipt;
-        ui.pushFailure = real.pushFailure;
-        ui.getSignImage = real.getSignImage;
-        ui.shouldUploadCardImage = real.shouldUploadCardImage;
+        SaleFixture::useRealResultScreens([this] { rig->installScreens(); });
         keypad = new ViewController;
         keypad->setTitle(QStringLiteral("收款"));
         fx->nav->pushViewController(keypad, false);
