@@ -45,7 +45,6 @@ class TstSentOnce : public QObject {
     Q_OBJECT
     std::unique_ptr<Rig> rig;
     std::unique_ptr<SaleFixture> fx;
-    ViewController* keypad = nullptr;
 
     template <class T> T* top() const { return qobject_cast<T*>(fx->nav->topViewController()); }
     sim::BackendPeer* backend() const { return rig->host->peerOf<sim::BackendPeer>(); }
@@ -93,9 +92,6 @@ private slots:
         fx = std::make_unique<SaleFixture>();
         // The real result screens and image service; the rig's signature and card read.
         SaleFixture::useRealResultScreens([this] { rig->installScreens(); });
-        keypad = new ViewController;
-        keypad->setTitle(QStringLiteral("收款"));
-        fx->nav->pushViewController(keypad, false);
         auto* dm = DefaultMessage::shareDefaultMessage();
         dm->setMerchantKey(QStringLiteral("DEMOKEY0000000000000000000000001"));
     }
