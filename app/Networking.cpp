@@ -2,11 +2,10 @@
 #include "Clock.h"
 #include "Dispatch.h"
 #include "Log.h"
+#include "SendOnce.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
-#include <QIODevice>
-#include <cstring>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,41 +50,9 @@ void trustConfiguredCa()
     loaded = file;
 }
 
-// A request body that can be read once only. The network layer resends a
-// request whose connection dropped before the answer when it can rewind the
-// body; this one cannot be rewound, so such a request fails instead.
-class OneShotBody : public QIODevice {
-public:
-    explicit OneShotBody(QByteArray data)
-        : m_data(std::move(data))
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    bool atEnd() const override { return m_pos >= m_data.size() && QIODevice::bytesAvailable() == 0; }
-    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* out, qint64 max) override
-    {
-        const qint64 n = qMin(max, qint64(m_data.size()) - m_pos);
-        if (n <= 0)
-            return m_pos >= m_data.size() ? -1 : 0;
-        memcpy(out, m_data.constData() + m_pos, size_t(n));
-        m_pos += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_pos = 0;
-};
-
 // Sends one request and hands the body to the main queue exactly once.
 void send(const QByteArray& verb, const QString& urlText, const QByteArray& body, const QByteArray& contentType,
-          double timeoutSeconds, bool ignoreCache, Networking::BackData backData, bool sendOnce = false)
+          double timeoutSeconds, bool ignoreCache, Networking::BackData backData)
 {
     auto deliver = [backData](const QByteArray& data) {
         pos::dispatchMain([backData, data] {
@@ -107,16 +74,8 @@ void send(const QByteArray& verb, const QString& urlText, const QByteArray& body
     // Bodies come uncompressed, so that their length can be checked against
     // the announced one.
     req.setRawHeader("Accept-Encoding", "identity");
-    QNetworkReply* reply = nullptr;
-    if (sendOnce) {
-        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        auto* device = new OneShotBody(body);
-        reply = Networking::manager()->sendCustomRequest(req, verb, device);
-        device->setParent(reply);
-    } else {
-        reply = Networking::manager()->sendCustomRequest(req, verb, body);
-    }
+    // Never twice: a connection that closes before the answer is no answer.
+    QNetworkReply* reply = pos::sendOnce(Networking::manager(), req, verb, body);
 
     struct State {
         bool timedOut = false;
@@ -197,8 +156,7 @@ void Networking::networkingWithHTTPOfPostTo(const QString& url, const QString& b
 
 void Networking::networkingWithHTTPOfPostOnceTo(const QString& url, const QString& body, BackData backData)
 {
-    const QString full = body + QString::fromLatin1(kVersionSuffix).arg(QString::fromLatin1(kVersion));
-    send("POST", url, full.toUtf8(), "application/x-www-form-urlencoded", kDefaultTimeout, false, std::move(backData), true);
+    networkingWithHTTPOfPostTo(url, body, std::move(backData));
 }
 
 void Networking::networkingWithHttpOfGetTo(const QString& url, BackData backData)

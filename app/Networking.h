@@ -2,6 +2,9 @@
 // The one HTTP client. Every request is a class operation that cannot be
 // cancelled; its completion gets the reply body alone (a null QByteArray on any
 // transport failure, time-out or bad URL), always on the main thread, exactly once.
+// Every request is sent at most once: a connection that closes before the
+// answer is no answer, and the client never sends the request again by itself
+// (pos::sendOnce).
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
@@ -16,9 +19,8 @@ public:
 
     // Form POST: the body plus "&version=2.0.0&type=I"; platform default time-out (60 s).
     static void networkingWithHTTPOfPostTo(const QString& url, const QString& body, BackData backData);
-    // The same form POST, sent at most once: a connection that drops before
-    // the answer does not make the client send the body again by itself (the
-    // completion gets no body). For requests that change money.
+    // The same form POST, named for the callers that change money; like every
+    // request here it is sent at most once.
     static void networkingWithHTTPOfPostOnceTo(const QString& url, const QString& body, BackData backData);
     // GET, ignoring cached data; 45 s.
     static void networkingWithHttpOfGetTo(const QString& url, BackData backData);

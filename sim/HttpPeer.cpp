@@ -277,6 +277,8 @@ bool HttpPeer::controlRequest(QTcpSocket* socket, const HttpRequest& req)
         s.delayMs = o.value(QStringLiteral("delayMs")).toInt();
         s.noReply = o.value(QStringLiteral("noReply")).toBool();
         s.reset = o.value(QStringLiteral("reset")).toBool();
+        s.handleThenClose = o.value(QStringLiteral("handleThenClose")).toBool();
+        s.resetAfterHandling = o.value(QStringLiteral("resetAfterHandling")).toBool();
         s.times = o.value(QStringLiteral("times")).toInt(-1);
         s.truncateAt = o.value(QStringLiteral("truncateAt")).toInt(-1);
         s.chunked = o.value(QStringLiteral("chunked")).toBool();
@@ -331,6 +333,13 @@ void HttpPeer::answer(QTcpSocket* socket, const HttpRequest& req)
         return;
     }
     HttpReply reply = scripted && s.reply ? *s.reply : handle(req);
+    if (scripted && s.handleThenClose) {
+        if (s.resetAfterHandling)
+            socket->abort();
+        else
+            socket->disconnectFromHost();
+        return;
+    }
     if (reply.dropConnection) {
         socket->abort();
         return;

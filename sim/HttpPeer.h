@@ -55,6 +55,11 @@ struct HttpScript {
     int delayMs = 0;          // answer late
     bool noReply = false;     // keep the connection open, never answer
     bool reset = false;       // close the connection without an answer
+    // The peer handles the request as usual (what it stores stays stored),
+    // then closes the connection without answering: orderly, or with a reset
+    // when resetAfterHandling is set too.
+    bool handleThenClose = false;
+    bool resetAfterHandling = false;
     std::optional<HttpReply> reply; // answer this instead of the peer's own reply
     int times = -1;           // how many requests it applies to (-1: all)
     int truncateAt = -1;      // send the headers and this many body bytes, then cut the connection

@@ -6,6 +6,7 @@
 #include "TransactionUi.h"
 
 #include <Dispatch.h>
+#include <SendOnce.h>
 #include <Settings.h>
 
 #include <QCoreApplication>
@@ -220,7 +221,7 @@ void LYTConfig::networkingWithTerminalNo(const QString& terminalNo, const QStrin
     // Both numbers go into the form as values, escaped, never as structure.
     const QByteArray body = "terminalno=" + QUrl::toPercentEncoding(terminalNo) + "&merchantno="
         + QUrl::toPercentEncoding(merchantNo);
-    QNetworkReply* reply = manager->post(request, body);
+    QNetworkReply* reply = pos::sendOnce(manager, request, "POST", body);
     std::shared_ptr<LYTConfig> self = shared_from_this();
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, self] {
         reply->deleteLater();

@@ -27,6 +27,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include "Networking.h"
 
@@ -222,16 +224,22 @@ private slots:
     {
         QFETCH(bool, versionFile);
         QFETCH(int, loginRequestsSent);
+        // The peer handles the request and closes without answering: it gets
+        // each request once, never a second copy sent by the network layer.
+        const sim::HttpScript closed{.handleThenClose = true};
+        site()->clearRequests();
         if (versionFile)
-            site()->script(sim::WebSitePeer::kVersionPath, sim::HttpScript{.reset = true});
+            site()->script(sim::WebSitePeer::kVersionPath, closed);
         else
-            backend()->script(QStringLiteral("/small_agent/appLogin.htm"), sim::HttpScript{.reset = true});
+            backend()->script(QStringLiteral("/small_agent/appLogin.htm"), closed);
         attempt(QStringLiteral("13800000000"), QStringLiteral("pass1234"));
         PopupViewController* b = box();
         QCOMPARE(b->titleString(), QStringLiteral("提示"));
         QCOMPARE(b->message(), QStringLiteral("服务器连接失败, 请稍后重试"));
-        // (The client may resend a request whose connection was closed unanswered.)
-        QCOMPARE(loginRequests() > 0, loginRequestsSent > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Networking::manager()->findChildren<QNetworkReply*>().isEmpty(), 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(site()->requestsTo(sim::WebSitePeer::kVersionPath).size(), 1);
+        QCOMPARE(loginRequests(), loginRequestsSent);
         QCOMPARE(DefaultMessage::shareDefaultMessage()->flag(), QString());
         QCOMPARE(pos::Settings::shared().string(QStringLiteral("mobile")), QStringLiteral("13800000000"));
     }

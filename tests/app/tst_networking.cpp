@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Encrypt.h"
 #include "FormBody.h"
+#include "HttpPeer.h"
 #include "JsonText.h"
 #include "Networking.h"
 #include "Settings.h"
@@ -181,6 +182,61 @@ private slots:
         QVERIFY(o.body.isNull());
         waitUntilSettled();
         QCOMPARE(o.calls, 1);
+    }
+
+    // A peer that handles a request and closes the connection without an
+    // answer gets it once, whichever operation sent it and however the
+    // connection closes (Qt would resend a request it can rewind, a GET
+    // always); the completion gets no body, once.
+    void sentOnceWhenClosedUnanswered_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("abrupt");
+        for (const char* op : {"form POST", "form POST once", "GET", "short POST", "JSON POST", "plain GET", "HTTPS GET"}) {
+            QTest::addRow("%s, orderly close", op) << QString::fromLatin1(op) << false;
+            QTest::addRow("%s, reset", op) << QString::fromLatin1(op) << true;
+        }
+    }
+    void sentOnceWhenClosedUnanswered()
+    {
+        QFETCH(QString, op);
+        QFETCH(bool, abrupt);
+        // A fresh connection object for each case: Qt's resend budget lives in
+        // it, and one spent by an earlier case would hide a resend here.
+        Networking::manager()->clearConnectionCache();
+        HttpScript s;
+        s.handleThenClose = true;
+        s.resetAfterHandling = abrupt;
+        const bool https = op == QLatin1String("HTTPS GET");
+        sim::HttpPeer* peer = https ? static_cast<sim::HttpPeer*>(env->sim()->peerOf<sim::WebSitePeer>()) : backend;
+        peer->clearRequests();
+        peer->script(QStringLiteral("*"), s);
+        const QString url = https ? QStringLiteral("https://%1%2").arg(pos::Settings::shared().hostAndPort(pos::HostRole::WebSite),
+                                                                       sim::WebSitePeer::kVersionPath)
+                                  : appUrl(QStringLiteral("/small_agent/echo.htm"));
+        Outcome o;
+        if (op == QLatin1String("form POST"))
+            Networking::networkingWithHTTPOfPostTo(url, QStringLiteral("a=1"), record(o));
+        else if (op == QLatin1String("form POST once"))
+            Networking::networkingWithHTTPOfPostOnceTo(url, QStringLiteral("a=1"), record(o));
+        else if (op == QLatin1String("short POST"))
+            Networking::sendAsynchronousRequestWithPost(url, QStringLiteral("a=1"), record(o));
+        else if (op == QLatin1String("JSON POST"))
+            Networking::networkingWithHTTPOfPostToParameters(url, {{QStringLiteral("a"), 1}}, record(o));
+        else if (op == QLatin1String("plain GET"))
+            Networking::sendAsynchronousRequestWithGET(url, record(o));
+        else
+            Networking::networkingWithHttpOfGetTo(url, record(o));
+        waitFor(o);
+        QVERIFY(o.body.isNull());
+        waitUntilSettled();
+        peer->clearScripts();
+        // A second request would have come before the reply object went.
+        QCOMPARE(peer->requests().size(), 1);
+        QCOMPARE(o.calls, 1);
+        const bool get = op.endsWith(QLatin1String("GET"));
+        QCOMPARE(peer->requests().first().method, get ? QByteArray("GET") : QByteArray("POST"));
+        QVERIFY(get || !peer->requests().first().body.isEmpty());
     }
 
     // A body sent in chunks is handed over whole; one cut before its last

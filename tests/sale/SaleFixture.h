@@ -10,7 +10,10 @@
 #include "Gestures.h"
 #include "InteractionEvents.h"
 #include "LYTConfig.h"
+#include "PopupAction.h"
 #include "PopupViewController.h"
+#include "SaleScreens.h"
+#include "SaleUi.h"
 #include "Settings.h"
 #include "SignNavController.h"
 #include "TestEnv.h"
@@ -22,6 +25,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 struct SaleFixture {
@@ -82,6 +86,33 @@ struct SaleFixture {
         if (auto* a = lastAlert())
             return a->message();
         return QString();
+    }
+    // The box on screen ("" when none), closed.
+    QString takePopup()
+    {
+        QCoreApplication::processEvents();
+        auto* box = popup();
+        if (!box)
+            return QString();
+        const QString text = box->message();
+        PopupAction::defaultPopupAction()->dismissPopupView();
+        if (!QTest::qWaitFor([this] { return !popup(); }, 5000))
+            return QStringLiteral("<box stayed up>");
+        return text;
+    }
+    // The sale's real result screens and image service over recording screens
+    // that installRecording puts in place (which keep their signature and card read).
+    static void useRealResultScreens(const std::function<void()>& installRecording)
+    {
+        sale::registerSaleScreens();
+        const SaleUi real = SaleUi::shared();
+        installRecording();
+        auto& ui = SaleUi::shared();
+        ui.pushCardImage = real.pushCardImage;
+        ui.pushReceipt = real.pushReceipt;
+        ui.pushFailure = real.pushFailure;
+        ui.getSignImage = real.getSignImage;
+        ui.shouldUploadCardImage = real.shouldUploadCardImage;
     }
     static void tapAlertButton(ZAlertView* alert, int index)
     {

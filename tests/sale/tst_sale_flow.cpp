@@ -41,18 +41,7 @@ class TstSaleFlow : public QObject {
     }
 
     template <class T> T* top() const { return qobject_cast<T*>(fx->nav->topViewController()); }
-    QString takePopup()
-    {
-        QCoreApplication::processEvents();
-        auto* box = fx->popup();
-        if (!box)
-            return QString();
-        const QString text = box->message();
-        PopupAction::defaultPopupAction()->dismissPopupView();
-        if (!QTest::qWaitFor([this] { return !fx->popup(); }, 5000))
-            return QStringLiteral("<box stayed up>");
-        return text;
-    }
+    QString takePopup() { return fx->takePopup(); }
 
 private slots:
     void init()
@@ -60,15 +49,10 @@ private slots:
         rig = std::make_unique<Rig>();
         fx = std::make_unique<SaleFixture>();
         // The real result screens and image service; the rig's signature and card read.
-        sale::registerSaleScreens();
-        real = SaleUi::shared();
-        rig->installScreens();
-        auto& ui = SaleUi::shared();
-        ui.pushCardImage = real.pushCardImage;
-        ui.pushReceipt = real.pushReceipt;
-        ui.pushFailure = real.pushFailure;
-        ui.getSignImage = real.getSignImage;
-        ui.shouldUploadCardImage = real.shouldUploadCardImage;
+        SaleFixture::useRealResultScreens([this] {
+            real = SaleUi::shared(); // kept for the album cases' real signature screen
+            rig->installScreens();
+        });
         keypad = new ViewController;
         keypad->setTitle(QStringLiteral("收款"));
         fx->nav->pushViewController(keypad, false);

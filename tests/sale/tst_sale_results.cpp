@@ -56,18 +56,7 @@ class TstSaleResults : public QObject {
     sim::BackendPeer* backend() const { return host->peerOf<sim::BackendPeer>(); }
 
     // The box on screen ("" when none), closed.
-    QString takePopup()
-    {
-        QCoreApplication::processEvents();
-        auto* box = fx->popup();
-        if (!box)
-            return QString();
-        const QString text = box->message();
-        PopupAction::defaultPopupAction()->dismissPopupView();
-        if (!QTest::qWaitFor([this] { return !fx->popup(); }, 5000))
-            return QStringLiteral("<box stayed up>");
-        return text;
-    }
+    QString takePopup() { return fx->takePopup(); }
 
 private slots:
     void initTestCase()
