@@ -1,19 +1,15 @@
 // The terminal list's entries read from an arbitrary reply: each key is its
 // value's text, empty when missing or null, never raw JSON.
 #include "DeviceModel.h"
+#include "FuzzCheck.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdint>
-#include <cstdlib>
+
+using fuzz::check;
 
 namespace {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 void read(const QJsonObject& o)
 {
     const DeviceModel d = DeviceModel::fromJson(o);

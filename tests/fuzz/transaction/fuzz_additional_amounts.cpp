@@ -2,17 +2,10 @@
 // 20 characters, each amount being its 12 digits with the block's sign, and the
 // balance is the last block.
 #include "AdditionalAmounts.h"
+#include "FuzzCheck.h"
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-} // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

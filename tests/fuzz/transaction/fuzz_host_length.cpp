@@ -2,17 +2,10 @@
 // bytes reads big-endian, any other size reads as no length; an answer frame
 // (length header and body) reads as the parser reads the body alone.
 #include "ISO8583.h"
+#include "FuzzCheck.h"
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-} // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

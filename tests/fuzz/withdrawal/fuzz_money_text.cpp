@@ -2,18 +2,12 @@
 // succeeds agrees with the lenient one and survives formatting; every amount
 // formatted reads back to itself.
 #include "Money.h"
+#include "FuzzCheck.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
-namespace {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-} // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
