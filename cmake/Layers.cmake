@@ -3,7 +3,7 @@
 # generate time (layers.txt in the build folder) and the test tst_layers fails
 # when a library reaches, directly or through others, one of a later layer.
 set(pos_layers
-  "pos_platform pos_bluetooth"
+  "pos_inbox pos_platform pos_bluetooth"
   "pos_readers pos_audio"
   "pos_transaction"
   "pos_app"

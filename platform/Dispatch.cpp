@@ -1,5 +1,6 @@
 #include "Dispatch.h"
 #include "Clock.h"
+#include "EventInbox.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -24,10 +25,8 @@ bool requireWorkerThread(const char* what)
 }
 
 namespace {
-// Work for the main thread waits in a queue of our own, under a lock that the
-// thread sanitizer sees; Qt's event queue (whose lock it cannot see, Qt not
-// being built with it) only carries a wake-up without payload. So a report
-// of the sanitizer is a race of the app, never of the hand-off.
+// Work for the main thread waits in an inbox of our own: a report of the
+// thread sanitizer is then a race of the app, never of the hand-off.
 class MainQueue : public QObject {
 public:
     static MainQueue* instance(QCoreApplication* app)
@@ -40,57 +39,13 @@ public:
         return q;
     }
 
-    void post(std::function<void()> fn)
-    {
-        Wake* wake = nullptr;
-        {
-            // Made under the lock its destructor takes: a wake-up Qt never
-            // delivers is deleted by Qt at exit, on the main thread.
-            std::lock_guard lock(m_mutex);
-            std::lock_guard wakeLock(Wake::lock());
-            wake = new Wake;
-            m_items.push_back(std::move(fn));
-        }
-        QCoreApplication::postEvent(this, wake);
-    }
+    void post(std::function<void()> fn) { m_inbox.post(this, std::move(fn)); }
 
 protected:
-    bool event(QEvent* e) override
-    {
-        // One item per wake-up, in the order they came. The lock comes first:
-        // it orders the wake-up's making on the posting thread before any
-        // look at it here.
-        bool mine = false;
-        std::function<void()> fn;
-        {
-            std::lock_guard lock(m_mutex);
-            mine = e->type() == Wake::kType;
-            if (mine && !m_items.empty()) {
-                fn = std::move(m_items.front());
-                m_items.pop_front();
-            }
-        }
-        if (!mine)
-            return QObject::event(e);
-        if (fn)
-            fn();
-        return true;
-    }
+    bool event(QEvent* e) override { return m_inbox.take(e) || QObject::event(e); }
 
 private:
-    struct Wake : QEvent {
-        static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 731);
-        Wake() : QEvent(kType) {}
-        // Orders this deletion after the making, whichever thread made it.
-        ~Wake() override { std::lock_guard guard(lock()); }
-        static std::mutex& lock()
-        {
-            static auto* m = new std::mutex; // kept for the process: Qt deletes wake-ups at exit
-            return *m;
-        }
-    };
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_items;
+    EventInbox m_inbox;
 };
 
 // The queue is made on the main thread while the application object is being

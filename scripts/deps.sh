@@ -8,6 +8,9 @@ PKGS=(
   qtkeychain-qt6-dev libssl-dev libgtest-dev libbenchmark-dev
   fonts-wqy-microhei gnome-keyring dbus dbus-bin libsecret-tools
 )
+# More for one caller only (the fuzz targets' clang), named in POS_EXTRA_PKGS.
+read -r -a extra <<<"${POS_EXTRA_PKGS:-}"
+PKGS+=("${extra[@]}")
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

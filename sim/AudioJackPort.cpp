@@ -2,7 +2,6 @@
 #include "ReaderPeripheral.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -71,50 +70,14 @@ AudioJackPort::~AudioJackPort()
     m_reader.reset();
 }
 
-namespace {
-struct Wake : QEvent {
-    static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 734);
-    Wake() : QEvent(kType) {}
-    // Orders this deletion after the making, whichever thread made it.
-    ~Wake() override { std::lock_guard guard(lock()); }
-    static std::mutex& lock()
-    {
-        static auto* m = new std::mutex; // kept for the process: Qt deletes wake-ups at exit
-        return *m;
-    }
-};
-} // namespace
-
 void AudioJackPort::post(std::function<void()> fn)
 {
-    Wake* wake = nullptr;
-    {
-        std::lock_guard lock(m_inboxMutex);
-        std::lock_guard wakeLock(Wake::lock());
-        wake = new Wake;
-        m_inbox.push_back(std::move(fn));
-    }
-    QCoreApplication::postEvent(this, wake);
+    m_inbox.post(this, std::move(fn));
 }
 
 bool AudioJackPort::event(QEvent* e)
 {
-    // The lock first: it orders the wake-up's making before any look at it.
-    bool mine = false;
-    std::function<void()> fn;
-    {
-        std::lock_guard lock(m_inboxMutex);
-        mine = e->type() == Wake::kType;
-        if (mine && !m_inbox.empty()) {
-            fn = std::move(m_inbox.front());
-            m_inbox.pop_front();
-        }
-    }
-    if (!mine)
-        return SimPeer::event(e);
-    if (fn)
-        fn();
-    return true;
+    return m_inbox.take(e) || SimPeer::event(e);
 }
 
 void AudioJackPort::setRoute(const QString& route)

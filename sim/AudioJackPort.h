@@ -4,14 +4,13 @@
 // exchanges PCM as binary messages (docs/audio.md). The reader answers the
 // command set through a simulated Bluetooth reader of its own.
 #include "AudioJackReader.h"
+#include "EventInbox.h"
 #include "SimPeer.h"
 
 #include <QList>
 #include <QPointer>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class QTcpServer;
 class QTcpSocket;
@@ -39,16 +38,13 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    // Runs fn on this object's thread; callable from any thread. The work waits
-    // in a list under a lock of our own, Qt's event queue only carries a
-    // wake-up (its lock is invisible to the thread sanitizer).
+    // Runs fn on this object's thread; callable from any thread.
     void post(std::function<void()> fn);
     void handle(QTcpSocket* sock, char type, const QByteArray& payload);
     void sendTo(QTcpSocket* sock, char type, const QByteArray& payload);
 
-    // First: event() reads them as soon as the first child is made.
-    std::mutex m_inboxMutex;
-    std::deque<std::function<void()>> m_inbox;
+    // First: event() reads it as soon as the first child is made.
+    pos::EventInbox m_inbox;
     QTcpServer* m_server;
     ReaderPeripheral* m_peripheral;
     std::unique_ptr<audio::AudioJackReader> m_reader;

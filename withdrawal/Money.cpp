@@ -4,6 +4,7 @@ namespace money {
 
 namespace {
 constexpr int kMaxWholeDigits = 15;
+constexpr qint64 kMaxWholeCents = 999999999999999LL * 100 + 99;
 
 bool isDigit(QChar c)
 {
@@ -99,6 +100,9 @@ qint64 leadingCents(const QString& text)
     if (!any)
         return 0;
     const qint64 cents = whole * 100 + fraction;
+    // Rounding may carry into a sixteenth whole digit: too large as well.
+    if (cents > kMaxWholeCents)
+        return 0;
     return negative ? -cents : cents;
 }
 

@@ -1,11 +1,11 @@
 #include "QtAudioSession.h"
+#include "EventInbox.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QAudioSource>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QMediaDevices>
 #include <QMetaObject>
@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -78,56 +77,31 @@ public:
         m_thread.wait();
     }
 
-    // Runs f on the audio thread and waits for it. The work and its end go
-    // through a lock of our own; Qt's event queue only carries a wake-up
-    // without payload (its own lock and a blocking queued call's semaphore are
-    // invisible to the thread sanitizer, which would then see the work's
-    // making and its running as a race).
+    // Runs f on the audio thread and waits for it. The work goes through an
+    // inbox and its end through a lock of our own (Qt's event queue and a
+    // blocking queued call's semaphore are invisible to the thread sanitizer,
+    // which would then see the work's making and its running as a race).
     void run(const std::function<void()>& f)
     {
         if (QThread::currentThread() == &m_thread) {
             f();
             return;
         }
-        RunItem item{&f};
-        RunWake* wake = nullptr;
-        {
-            std::lock_guard l(m_runMutex);
-            std::lock_guard wakeLock(RunWake::lock());
-            wake = new RunWake;
-            m_runItems.push_back(&item);
-        }
-        QCoreApplication::postEvent(this, wake);
-        std::unique_lock l(m_runMutex);
-        m_runDone.wait(l, [&item] { return item.done; });
-    }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        // The lock first: it orders the wake-up's making before any look at it.
-        RunItem* item = nullptr;
-        bool mine = false;
-        {
-            std::lock_guard l(m_runMutex);
-            mine = e->type() == RunWake::kType;
-            if (mine && !m_runItems.empty()) {
-                item = m_runItems.front();
-                m_runItems.pop_front();
-            }
-        }
-        if (!mine)
-            return QObject::event(e);
-        if (item) {
-            (*item->work)();
+        bool done = false;
+        m_inbox.post(this, [this, &f, &done] {
+            f();
             // Told under the lock: the waiting thread may destroy this worker
             // as soon as it has the lock back.
             std::lock_guard l(m_runMutex);
-            item->done = true;
+            done = true;
             m_runDone.notify_all();
-        }
-        return true;
+        });
+        std::unique_lock l(m_runMutex);
+        m_runDone.wait(l, [&done] { return done; });
     }
+
+protected:
+    bool event(QEvent* e) override { return m_inbox.take(e) || QObject::event(e); }
 
 public:
 
@@ -227,26 +201,9 @@ public:
     }
 
 private:
-    struct RunItem {
-        const std::function<void()>* work;
-        bool done = false;
-    };
-    struct RunWake : QEvent {
-        static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 733);
-        RunWake() : QEvent(kType) {}
-        // Qt deletes the wake-up on the audio thread, after the worker may have
-        // gone: a lock of the process orders the deletion after the making.
-        ~RunWake() override { std::lock_guard l(lock()); }
-        static std::mutex& lock()
-        {
-            static auto* m = new std::mutex; // kept for the process
-            return *m;
-        }
-    };
-
     std::mutex m_runMutex;
     std::condition_variable m_runDone;
-    std::deque<RunItem*> m_runItems;
+    pos::EventInbox m_inbox;
     QThread m_thread;
     QMediaDevices* m_devices = nullptr;
     QTimer* m_pump = nullptr;

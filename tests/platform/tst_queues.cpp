@@ -2,11 +2,33 @@
 #include "Clock.h"
 #include "DelegateSlot.h"
 #include "Dispatch.h"
+#include "EventInbox.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+namespace {
+// An owner of an inbox as its users write one: every event to the inbox first.
+class InboxOwner : public QObject {
+public:
+    pos::EventInbox inbox;
+    std::atomic<int> otherEvents{0};
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (inbox.take(e))
+            return true;
+        if (e->type() == QEvent::User)
+            ++otherEvents;
+        return QObject::event(e);
+    }
+};
+} // namespace
 
 class TstQueues : public QObject {
     Q_OBJECT
@@ -136,6 +158,56 @@ private slots:
         reader.join();
         pos::Clock::instance().setScale(1.0);
         QVERIFY(!odd);
+    }
+
+    void inboxRunsEachSendersItemsInOrderOnTheOwnersThread()
+    {
+        QThread thread;
+        thread.start();
+        auto* owner = new InboxOwner;
+        owner->moveToThread(&thread);
+        constexpr int kSenders = 4, kItems = 200;
+        std::mutex mutex;
+        QList<int> seen[kSenders];
+        std::atomic<bool> onOwnerThread{true};
+        std::vector<std::thread> senders;
+        for (int s = 0; s < kSenders; ++s)
+            senders.emplace_back([&, s] {
+                for (int i = 0; i < kItems; ++i)
+                    owner->inbox.post(owner, [&, s, i] {
+                        if (QThread::currentThread() != &thread)
+                            onOwnerThread = false;
+                        std::lock_guard l(mutex);
+                        seen[s] << i;
+                    });
+            });
+        // Events that are no wake-up still reach the owner.
+        QCoreApplication::postEvent(owner, new QEvent(QEvent::User));
+        for (auto& t : senders)
+            t.join();
+        QTRY_COMPARE(owner->otherEvents.load(), 1);
+        for (int s = 0; s < kSenders; ++s) {
+            QTRY_COMPARE([&] { std::lock_guard l(mutex); return seen[s].size(); }(), kItems);
+            std::lock_guard l(mutex);
+            for (int i = 0; i < kItems; ++i)
+                QCOMPARE(seen[s][i], i);
+        }
+        QVERIFY(onOwnerThread);
+        // An item may destroy the inbox's owner; its later wake-ups go with it.
+        // Both are queued before the first runs: the owner's thread waits.
+        std::atomic<bool> gone{false}, ranAfter{false};
+        std::unique_lock hold(mutex);
+        owner->inbox.post(owner, [&] { std::lock_guard l(mutex); });
+        owner->inbox.post(owner, [&] {
+            delete owner;
+            gone = true;
+        });
+        owner->inbox.post(owner, [&] { ranAfter = true; });
+        hold.unlock();
+        QTRY_VERIFY(gone.load());
+        thread.quit();
+        thread.wait();
+        QVERIFY(!ranAfter);
     }
 
     void dispatchMainDropsWorkOfAGoneGuard()

@@ -56,6 +56,8 @@ private slots:
         QTest::newRow("negative") << "-3.2" << qint64(-320);
         QTest::newRow("point only") << "." << qint64(0);
         QTest::newRow("2^24 + 1") << "16777217" << qint64(1677721700);
+        QTest::newRow("largest") << "999999999999999.994" << qint64(99999999999999999);
+        QTest::newRow("rounded past 15 whole digits") << "999999999999999.995" << qint64(0);
     }
     void lenientAmountText()
     {

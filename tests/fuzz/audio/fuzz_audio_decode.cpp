@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AppleCoreDriver::setAbsZeroValue(int(data[0]) * 64);
     const uint8_t block = data[1];
     std::vector<int16_t> samples((size - 2) / 2);
+    if (samples.empty())
+        return 0; // nothing to feed (and no buffer to copy into)
     std::memcpy(samples.data(), data + 2, samples.size() * 2);
     for (int rate : {0, 3}) {
         // The quantised path, and the peak-based one over the raw samples.
