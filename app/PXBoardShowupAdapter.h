@@ -1,8 +1,8 @@
 #pragma once
 // Moves a view up while the keyboard shows, so that a given field stays
 // visible, and back when it hides. The owner passes the keyboard's frame and
-// calls the two operations from its keyboard notices. No screen of the app
-// makes one; it is kept complete and reachable from tests.
+// calls the two operations from its keyboard notices (the electronic receipt
+// keeps its phone field visible with one).
 #include <QObject>
 #include <QPointer>
 #include <QRect>

@@ -8,7 +8,10 @@
 #include "Settings.h"
 #include "ZUIAction.h"
 
+#include <Clock.h>
+
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 
 namespace {
@@ -219,4 +222,22 @@ void ModifyPasswordController::parseData(const QByteArray& body)
 void ModifyPasswordController::resetValueOfDefaultMessage()
 {
     ::resetValueOfDefaultMessage();
+}
+
+void ModifyPasswordController::resumeView()
+{
+    QWidget* v = view();
+    for (auto* old : v->findChildren<QPropertyAnimation*>(QStringLiteral("ResizeForKeyboard"), Qt::FindDirectChildrenOnly))
+        old->stop(), old->deleteLater();
+    const QRect to(0, 0, v->width(), v->height());
+    const qint64 ms = pos::Clock::instance().toRealMs(kResumeSeconds);
+    if (ms <= 0) {
+        v->setGeometry(to);
+        return;
+    }
+    auto* anim = new QPropertyAnimation(v, "geometry", v);
+    anim->setObjectName(QStringLiteral("ResizeForKeyboard"));
+    anim->setDuration(int(ms));
+    anim->setEndValue(to);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
