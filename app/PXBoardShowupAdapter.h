@@ -38,6 +38,10 @@ public:
     static int offsetFor(double screenHeight, double responderBottom, double keyboardHeight);
     static constexpr double kMoveDelaySeconds = 0.1;
 
+    // Moves `view` to `frame` over `seconds` of app time in an animation named
+    // `name`, stopping an earlier one of that name first (at once for 0).
+    static void animateGeometry(QWidget* view, const QRect& frame, double seconds, const QString& name);
+
     // Whether the view is moved (or about to be) from its saved frame.
     bool isAdapted() const { return m_adapted; }
 

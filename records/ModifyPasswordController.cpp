@@ -2,16 +2,14 @@
 #include "DefaultMessage.h"
 #include "FilteredField.h"
 #include "NavigationController.h"
+#include "PXBoardShowupAdapter.h"
 #include "PasswordChange.h"
 #include "RecordsSupport.h"
 #include "ServeForVCOfTextfield.h"
 #include "Settings.h"
 #include "ZUIAction.h"
 
-#include <Clock.h>
-
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QPushButton>
 
 namespace {
@@ -227,17 +225,6 @@ void ModifyPasswordController::resetValueOfDefaultMessage()
 void ModifyPasswordController::resumeView()
 {
     QWidget* v = view();
-    for (auto* old : v->findChildren<QPropertyAnimation*>(QStringLiteral("ResizeForKeyboard"), Qt::FindDirectChildrenOnly))
-        old->stop(), old->deleteLater();
-    const QRect to(0, 0, v->width(), v->height());
-    const qint64 ms = pos::Clock::instance().toRealMs(kResumeSeconds);
-    if (ms <= 0) {
-        v->setGeometry(to);
-        return;
-    }
-    auto* anim = new QPropertyAnimation(v, "geometry", v);
-    anim->setObjectName(QStringLiteral("ResizeForKeyboard"));
-    anim->setDuration(int(ms));
-    anim->setEndValue(to);
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    PXBoardShowupAdapter::animateGeometry(v, QRect(0, 0, v->width(), v->height()), kResumeSeconds,
+                                          QStringLiteral("ResizeForKeyboard"));
 }
