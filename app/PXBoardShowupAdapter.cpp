@@ -31,22 +31,27 @@ int PXBoardShowupAdapter::offsetFor(double screenHeight, double responderBottom,
     return offset < 0 ? int(offset) : 0;
 }
 
-void PXBoardShowupAdapter::animateTo(const QRect& frame, double seconds)
+void PXBoardShowupAdapter::animateGeometry(QWidget* view, const QRect& frame, double seconds, const QString& name)
 {
-    if (!m_viewToAdapt)
+    if (!view)
         return;
-    for (auto* old : m_viewToAdapt->findChildren<QPropertyAnimation*>(QStringLiteral("boardShowup"), Qt::FindDirectChildrenOnly))
+    for (auto* old : view->findChildren<QPropertyAnimation*>(name, Qt::FindDirectChildrenOnly))
         old->stop(), old->deleteLater();
     const qint64 ms = pos::Clock::instance().toRealMs(seconds);
     if (ms <= 0) {
-        m_viewToAdapt->setGeometry(frame);
+        view->setGeometry(frame);
         return;
     }
-    auto* anim = new QPropertyAnimation(m_viewToAdapt, "geometry", m_viewToAdapt);
-    anim->setObjectName(QStringLiteral("boardShowup"));
+    auto* anim = new QPropertyAnimation(view, "geometry", view);
+    anim->setObjectName(name);
     anim->setDuration(int(qMin<qint64>(ms, 60000)));
     anim->setEndValue(frame);
     anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PXBoardShowupAdapter::animateTo(const QRect& frame, double seconds)
+{
+    animateGeometry(m_viewToAdapt, frame, seconds, QStringLiteral("boardShowup"));
 }
 
 void PXBoardShowupAdapter::viewWillShowInDuration(double seconds)

@@ -1,8 +1,8 @@
 #pragma once
 // Moves a view up while the keyboard shows, so that a given field stays
 // visible, and back when it hides. The owner passes the keyboard's frame and
-// calls the two operations from its keyboard notices. No screen of the app
-// makes one; it is kept complete and reachable from tests.
+// calls the two operations from its keyboard notices (the electronic receipt
+// keeps its phone field visible with one).
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -37,6 +37,10 @@ public:
     // `keyboardHeight`: truncated toward zero, never down.
     static int offsetFor(double screenHeight, double responderBottom, double keyboardHeight);
     static constexpr double kMoveDelaySeconds = 0.1;
+
+    // Moves `view` to `frame` over `seconds` of app time in an animation named
+    // `name`, stopping an earlier one of that name first (at once for 0).
+    static void animateGeometry(QWidget* view, const QRect& frame, double seconds, const QString& name);
 
     // Whether the view is moved (or about to be) from its saved frame.
     bool isAdapted() const { return m_adapted; }

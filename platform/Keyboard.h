@@ -14,6 +14,9 @@ public:
 
     // Height in points that show() reports when given none ("device/keyboard/height", 216).
     double defaultHeight() const;
+    // How long the keyboard takes to slide in or out, in app seconds: the
+    // animation time the notices carry on the phone.
+    static constexpr double kAnimationSeconds = 0.25;
 
     // Announces the keyboard's end frame at the bottom of a portrait screen.
     void show(double height = -1);

@@ -29,6 +29,7 @@ private:
     QPushButton* m_back;
     QPushButton* m_right;
     QPushButton* m_left = nullptr;
+    bool m_leftIsText = false;
     QLabel* m_background = nullptr;
     QSize m_rightImageSize;
 };

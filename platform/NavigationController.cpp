@@ -53,14 +53,18 @@ void NavigationBar::show(const NavigationItem& item, bool backVisible)
     m_title->setText(item.title);
     m_title->setStyleSheet(item.titleColor.isValid() ? QStringLiteral("color:%1;background:transparent").arg(item.titleColor.name())
                                                      : QStringLiteral("background:transparent"));
-    const bool left = !item.leftImage.isNull();
+    const bool leftImage = !item.leftImage.isNull();
+    const bool left = leftImage || !item.leftText.isEmpty();
     m_left->setVisible(left);
-    if (left) {
-        m_left->setIcon(QIcon(item.leftImage));
+    m_leftIsText = left && !leftImage;
+    m_left->setIcon(leftImage ? QIcon(item.leftImage) : QIcon());
+    m_left->setText(m_leftIsText ? item.leftText : QString());
+    if (leftImage)
         m_left->setIconSize(QSize(26, 26));
-    }
     m_back->setVisible(!left && backVisible && !item.hidesBackButton);
     m_back->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-size:16px;text-align:left;padding-left:8px}").arg(tint));
+    m_left->setStyleSheet(m_leftIsText ? QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-size:16px;text-align:left;padding-left:8px}").arg(tint)
+                                       : QStringLiteral("QPushButton{border:none;background:transparent}"));
     const bool rightImage = !item.rightImage.isNull();
     m_right->setVisible(!item.rightText.isEmpty() || rightImage);
     m_right->setText(item.rightText);
@@ -82,7 +86,10 @@ void NavigationBar::resizeEvent(QResizeEvent*)
                              m_rightImageSize.width(), m_rightImageSize.height());
     else
         m_right->setGeometry(w - 100, 20, 100, 44);
-    m_left->setGeometry(8, 20, 44, 44);
+    if (m_leftIsText)
+        m_left->setGeometry(0, 20, 90, 44);
+    else
+        m_left->setGeometry(8, 20, 44, 44);
     m_title->setGeometry(90, 20, w - 180, 44);
     m_background->setGeometry(rect());
 }

@@ -35,6 +35,7 @@ struct NavigationItem {
     QColor titleColor;
     QPixmap barBackground; // drawn stretched over the whole bar
     QPixmap leftImage;     // a left item in place of the back button, with leftAction
+    QString leftText;      // the same as a plain text item (in the bar's tint), when no image
     std::function<void()> leftAction;
     QPixmap rightImage;    // the right item as an image (rightImageSize points, centred in its slot)
     QSize rightImageSize = QSize(30, 30);

@@ -2,6 +2,7 @@
 #include "DefaultMessage.h"
 #include "FilteredField.h"
 #include "NavigationController.h"
+#include "PXBoardShowupAdapter.h"
 #include "PasswordChange.h"
 #include "RecordsSupport.h"
 #include "ServeForVCOfTextfield.h"
@@ -219,4 +220,11 @@ void ModifyPasswordController::parseData(const QByteArray& body)
 void ModifyPasswordController::resetValueOfDefaultMessage()
 {
     ::resetValueOfDefaultMessage();
+}
+
+void ModifyPasswordController::resumeView()
+{
+    QWidget* v = view();
+    PXBoardShowupAdapter::animateGeometry(v, QRect(0, 0, v->width(), v->height()), kResumeSeconds,
+                                          QStringLiteral("ResizeForKeyboard"));
 }

@@ -34,6 +34,10 @@ public:
     void networking();
     void parseData(const QByteArray& body);
     void resetValueOfDefaultMessage();
+    // The view back at the top of the window, in a short animation
+    // ("ResizeForKeyboard"); no control calls it.
+    void resumeView();
+    static constexpr double kResumeSeconds = 0.3;
 
 protected:
     void viewDidLoad() override;

@@ -90,6 +90,10 @@ bool ForgetPasswordVerificateViewController::countdownRunning() const
 void ForgetPasswordVerificateViewController::viewDidLoad()
 {
     setTitle(kCodeTitle);
+    // A plain "<返回" in place of the stack's back button: it ends editing first.
+    NavigationItem& item = navigationItem();
+    item.leftText = QStringLiteral("<返回");
+    item.leftAction = [this] { OnLeftButton(); };
     records::blueBar(this);
     QWidget* v = view();
     records::paint(v, 237, 248, 254);

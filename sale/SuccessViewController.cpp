@@ -1,8 +1,10 @@
 #include "SuccessViewController.h"
 #include "ResultController.h"
 #include "DefaultMessage.h"
+#include "Keyboard.h"
 #include "MobileMsgMgr.h"
 #include "NavigationController.h"
+#include "PXBoardShowupAdapter.h"
 #include "PlaceholderViewController.h"
 #include "PopupAction.h"
 #include "ResultArtwork.h"
@@ -19,6 +21,9 @@
 
 namespace {
 constexpr int kRowH = 40, kSignH = 260, kMsgH = 178;
+constexpr int kStatusBarH = 20;
+// What of the scroll view the keyboard-dismiss button leaves uncovered at the bottom.
+constexpr int kDismissUncovered = 287;
 const QString kBlue = QStringLiteral("rgb(0,122,255)");
 } // namespace
 
@@ -99,6 +104,7 @@ void SendMsgTableViewCell::mouseReleaseEvent(QMouseEvent* event)
 
 SuccessViewController::SuccessViewController(const QString& title, QObject* parent)
     : BaseViewController(title, TitleBarButtonLeft, parent)
+    , m_boardAdapter(new PXBoardShowupAdapter(this))
 {
 }
 
@@ -184,6 +190,37 @@ void SuccessViewController::viewDidLoad()
     (void)u;
     reloadTable();
     m_scrollView->setWidget(m_page);
+
+    // Over the upper part of the screen while the keyboard is up: a tap there
+    // puts it away.
+    m_finishInputButton = new QPushButton(v);
+    m_finishInputButton->setObjectName(QStringLiteral("finishInputButton"));
+    m_finishInputButton->setFlat(true);
+    m_finishInputButton->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent}"));
+    m_finishInputButton->setGeometry(0, top, w, m_scrollView->height() - kDismissUncovered + kStatusBarH);
+    m_finishInputButton->hide();
+    connect(m_finishInputButton, &QPushButton::clicked, this, &SuccessViewController::finishInput);
+
+    auto& keyboard = pos::Keyboard::shared();
+    connect(&keyboard, &pos::Keyboard::willChangeFrame, this, &SuccessViewController::keyboardWasShown);
+    connect(&keyboard, &pos::Keyboard::willHide, this, &SuccessViewController::keyboardWillBeHidden);
+}
+
+void SuccessViewController::keyboardWasShown(const QRectF& endFrame)
+{
+    m_finishInputButton->show();
+    m_finishInputButton->raise();
+    m_boardAdapter->setReferenceView(view());
+    m_boardAdapter->setViewToAdapt(m_scrollView);
+    m_boardAdapter->setResponder(phoneField());
+    m_boardAdapter->setBoardFrame(endFrame);
+    m_boardAdapter->viewWillShowInDuration(pos::Keyboard::kAnimationSeconds);
+}
+
+void SuccessViewController::keyboardWillBeHidden(const QRectF&)
+{
+    m_finishInputButton->hide();
+    m_boardAdapter->viewWillHideInDuration(pos::Keyboard::kAnimationSeconds);
 }
 
 void SuccessViewController::reloadTable()
@@ -295,6 +332,11 @@ void SuccessViewController::finishInput()
 {
     if (auto* field = phoneField())
         field->clearFocus();
+    // On the phone the keyboard leaves when the field stops editing; the
+    // stand-in is told so, and its notice puts the view back.
+    auto& keyboard = pos::Keyboard::shared();
+    if (keyboard.isShown())
+        keyboard.hide();
 }
 
 void SuccessViewController::buttonAction()

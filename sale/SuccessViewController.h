@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class PXBoardShowupAdapter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -91,7 +92,13 @@ public:
     void pressLiCaiButton();
     // The earlier completion page for this receipt (no control sends it).
     void buttonAction();
+    // The transparent button over the screen while the keyboard is up: ends
+    // the phone field's editing, and the keyboard goes with it.
     void finishInput();
+    // The keyboard's notices: the view lifts so the phone field stays above
+    // the keyboard, and comes back down.
+    void keyboardWasShown(const QRectF& endFrame);
+    void keyboardWillBeHidden(const QRectF& endFrame);
 
     QList<SuccessTableViewCell*> rowCells() const { return m_rowCells; }
     SignTableViewCell* signCell() const { return m_signCell; }
@@ -100,6 +107,8 @@ public:
     QWidget* tableView() const { return m_successTV; }
     QScrollArea* scrollView() const { return m_scrollView; }
     QPushButton* liCaiButton() const { return m_liCaiButton; }
+    QPushButton* finishInputButton() const { return m_finishInputButton; }
+    PXBoardShowupAdapter* boardAdapter() const { return m_boardAdapter; }
 
 protected:
     void viewDidLoad() override;
@@ -121,6 +130,8 @@ private:
     QWidget* m_successTV = nullptr;
     QLabel* m_edge = nullptr;
     QPushButton* m_liCaiButton = nullptr;
+    QPushButton* m_finishInputButton = nullptr;
+    PXBoardShowupAdapter* m_boardAdapter = nullptr;
     QList<SuccessTableViewCell*> m_rowCells;
     SignTableViewCell* m_signCell = nullptr;
     SendMsgTableViewCell* m_sendMsgCell = nullptr;

@@ -9,8 +9,11 @@
 
 namespace sim::audio {
 
-std::optional<std::vector<uint8_t>> readPhoneFrame(const std::vector<int16_t>& pcm, double samplesPerHalf)
+std::optional<std::vector<uint8_t>> readPhoneFrame(const std::vector<int16_t>& pcm, double samplesPerHalf,
+                                                   int* controlBit)
 {
+    if (controlBit)
+        *controlBit = -1;
     // Runs of one sign, counted in half-bits.
     std::vector<int> h;
     int sign = 0;
@@ -48,6 +51,14 @@ std::optional<std::vector<uint8_t>> readPhoneFrame(const std::vector<int16_t>& p
             return std::nullopt;
         if (h[pos] == h[pos + 1]) {
             // A violation: a sync (then a 0 bit) or the end (three violations).
+            if (bytes.empty() && bits == 1) {
+                // One bit and the end: a control frame.
+                if (pos + 5 >= h.size())
+                    return std::nullopt;
+                if (h[pos + 2] == h[pos + 3] && h[pos + 4] == h[pos + 5] && controlBit)
+                    *controlBit = cur & 1;
+                return std::vector<uint8_t>{};
+            }
             if (bits != 0)
                 return std::vector<uint8_t>{}; // broken off mid-byte
             if (pos + 3 >= h.size())
@@ -219,6 +230,12 @@ int AudioJackReader::badCrcFrames() const
     return m_badCrc;
 }
 
+std::vector<int> AudioJackReader::controlFrames() const
+{
+    std::lock_guard l(m_mutex);
+    return m_controlFrames;
+}
+
 int AudioJackReader::responseDelay() const
 {
     std::lock_guard l(m_mutex);
@@ -247,11 +264,16 @@ void AudioJackReader::enqueueOutput(const std::vector<int16_t>& buffer)
         m_input.insert(m_input.end(), back.begin(), back.end());
     }
     m_heard.insert(m_heard.end(), buffer.begin(), buffer.end());
-    const auto frame = readPhoneFrame(m_heard, m_half);
+    int controlBit = -1;
+    const auto frame = readPhoneFrame(m_heard, m_half, &controlBit);
     if (!frame)
         return;
     m_heard.clear();
     m_newFrame = true;
+    if (controlBit >= 0) {
+        m_controlFrames.push_back(controlBit);
+        return;
+    }
     if (frame->size() < 3 || crc16(frame->data(), frame->size() - 2)
             != uint16_t((*frame)[frame->size() - 2] | (*frame)[frame->size() - 1] << 8)) {
         ++m_badCrc;

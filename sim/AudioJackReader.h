@@ -35,8 +35,10 @@ struct Reply {
 };
 
 // Half-bit levels of the phone's PCM read back into frame bytes (CRC
-// included); nothing until the frame's end has been heard.
-std::optional<std::vector<uint8_t>> readPhoneFrame(const std::vector<int16_t>& pcm, double samplesPerHalf);
+// included); nothing until the frame's end has been heard. A control frame
+// (one bit between sync and end) gives no bytes and its bit in `controlBit`.
+std::optional<std::vector<uint8_t>> readPhoneFrame(const std::vector<int16_t>& pcm, double samplesPerHalf,
+                                                   int* controlBit = nullptr);
 
 class AudioJackReader {
 public:
@@ -74,6 +76,8 @@ public:
     std::vector<double> playTimes() const;
     std::vector<int> bufferBytes() const;
     int badCrcFrames() const;
+    // The phone's control frames heard: 1 a resend request, 0 a wait request.
+    std::vector<int> controlFrames() const;
     int responseDelay() const;
     int responsePreLength() const;
 
@@ -107,6 +111,7 @@ private:
     std::vector<double> m_playTimes;
     std::vector<int> m_bufferBytes;
     int m_badCrc = 0;
+    std::vector<int> m_controlFrames;
     unsigned m_seed = 1;
     InputSink m_sink;
     bool m_running = false;

@@ -16,6 +16,7 @@
 namespace {
 constexpr double kPollSeconds = 0.01;
 constexpr double kResendDelaySeconds = 2.0;
+constexpr double kControlResendPauseSeconds = 0.05;
 std::atomic<uint8_t> g_sequence{0};
 std::atomic<int> g_maxResendTimes{0};
 
@@ -48,6 +49,55 @@ DiffManchester::~DiffManchester()
         if (t.joinable())
             t.join();
     }
+    std::vector<std::thread> control;
+    {
+        std::lock_guard l(m_controlLock);
+        control.swap(m_controlThreads);
+    }
+    for (auto& t : control) {
+        if (t.joinable())
+            t.join();
+    }
+}
+
+void DiffManchester::startControlThread(void (DiffManchester::*body)())
+{
+    std::lock_guard l(m_controlLock);
+    m_controlThreads.emplace_back([this, body] { (this->*body)(); });
+}
+
+void DiffManchester::sendControlFrameResend()
+{
+    startControlThread(&DiffManchester::sendControlFrameResendInThread);
+    pos::sleepSeconds(kControlResendPauseSeconds);
+}
+
+void DiffManchester::sendControlFrameWait()
+{
+    startControlThread(&DiffManchester::sendControlFrameWaitInThread);
+}
+
+void DiffManchester::sendControlFrameResendInThread()
+{
+    const std::vector<int16_t> pcm = mEncode.encodeResendFrame(mCurrBaudRate);
+    if (pcm.empty())
+        return;
+    if (playAudio* player = sharedPlayer())
+        player->initWithAudio(pcm);
+}
+
+void DiffManchester::sendControlFrameWaitInThread()
+{
+    const std::vector<int16_t> pcm = mEncode.encodeWaitFrame(mCurrBaudRate);
+    if (pcm.empty())
+        return;
+    std::unique_ptr<playAudio> player = playAudio::init();
+    if (!player)
+        return;
+    player->initWithAudio(pcm);
+    // Dropping the player would stop the output under the frame.
+    std::lock_guard l(m_controlLock);
+    m_controlPlayers.push_back(std::move(player));
 }
 
 bool DiffManchester::initLinkLayerComm()
@@ -117,9 +167,11 @@ int DiffManchester::sendCommand(const uint8_t* cmd, int len, uint8_t* recvBuf, i
     }
     const bool numbered = AppleCoreDriver::isSetFrameID();
     mCommand.clear();
+    mNumbered = numbered;
     if (numbered) {
+        mSequence = g_sequence.fetch_add(1);
         mCommand.push_back(0xFF);
-        mCommand.push_back(g_sequence.fetch_add(1));
+        mCommand.push_back(mSequence);
     }
     mCommand.insert(mCommand.end(), cmd, cmd + len);
     const uint16_t crc = MVAudioUtils::calcCRC(mCommand.data(), mCommand.size());
@@ -253,6 +305,11 @@ int DiffManchester::cbRetResolveData(const uint8_t* data, int len)
         return 0;
     // The link's answer buffer bounds what an answer may be.
     if (len > kResponseBufSize || !MVAudioUtils::checkCRC(data, std::size_t(len)))
+        return 0;
+    // A numbered answer carries the sequence byte of the frame it answers: one
+    // with another number is a late answer to an earlier frame (a resent one
+    // answered twice) and is not this exchange's.
+    if (mNumbered && len >= 4 && data[0] == 0xFF && data[1] != mSequence)
         return 0;
     std::lock_guard l(m_lock);
     if (mCommState == Framing || mCommState == TimedOut || mCommState == Answered || mCommState == Stopped)

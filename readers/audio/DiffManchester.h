@@ -32,6 +32,12 @@ public:
     void stopDecode();
     int commState() const;
 
+    // The phone's own control frames, played on a thread of their own: a
+    // resend request (the caller pauses 0.05 s) and a wait request (on a
+    // player made for it). No exchange sends them.
+    void sendControlFrameResend();
+    void sendControlFrameWait();
+
     int cbRetResolveData(const uint8_t* data, int len) override;
     int cbFrameResend() override;
     int cbFrameWait() override;
@@ -50,12 +56,18 @@ private:
     int audioListen(double timeOut);
     void sendFrame();
     void processResendRequest();
+    void sendControlFrameResendInThread();
+    void sendControlFrameWaitInThread();
+    void startControlThread(void (DiffManchester::*body)());
 
     const int mCurrBaudRate;
     std::atomic<int> mLLStatus{0};
     int mCommState = Framing;
     mutable std::mutex m_lock;
     std::vector<uint8_t> mCommand;
+    // The sequence byte of this exchange's frame; numbered answers must carry it.
+    bool mNumbered = false;
+    uint8_t mSequence = 0;
     Encode mEncode;
     std::vector<int16_t> m_pcm;
     double mTimeoutBeginTime = 0;
@@ -65,6 +77,9 @@ private:
     uint8_t responseBuf[kResponseBufSize] = {};
     int responseLen = 0;
     std::vector<std::thread> m_resendThreads;
+    std::mutex m_controlLock;
+    std::vector<std::thread> m_controlThreads;
+    std::vector<std::unique_ptr<playAudio>> m_controlPlayers; // kept until the exchange goes
     std::unique_ptr<AudioChannel> mPhyInterface;
     std::unique_ptr<PhysicalLayerParam> mPhyParam;
     bool mReadyFlag = false;

@@ -12,6 +12,10 @@
 #include "ModifyPasswordController.h"
 #include "ZUIAction.h"
 
+#include <NavigationBar.h>
+#include <NavigationController.h>
+
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTimer>
 
@@ -285,6 +289,35 @@ private slots:
         QTRY_COMPARE(loginNav->viewControllers().size(), 1);
         QCOMPARE(backend()->merchantBy(QStringLiteral("mobile"), LoggedIn::kMobile).value(QStringLiteral("password")).toString(),
                  QStringLiteral("reset123"));
+    }
+
+    // Step 1's own "<返回" in place of the stack's back button: it ends the
+    // fields' editing, then leaves.
+    void reset_back_button_ends_editing_and_leaves()
+    {
+        auto* s = openReset();
+        NavigationBar* bar = loginNav->navigationBar();
+        QVERIFY(bar->leftButton()->isVisible());
+        QCOMPARE(bar->leftButton()->text(), QStringLiteral("<返回"));
+        QVERIFY(!bar->backButton()->isVisible());
+        s->telTextfield()->setFocus();
+        QTRY_VERIFY(s->telTextfield()->hasFocus());
+        QPointer<ForgetPasswordVerificateViewController> p(s);
+        bar->leftButton()->click();
+        QVERIFY(!p || !p->telTextfield()->hasFocus());
+        QTRY_COMPARE(loginNav->viewControllers().size(), 1);
+    }
+
+    // Nothing calls it, but it brings a lifted change screen back to the top.
+    void change_screen_resume_view()
+    {
+        auto* m = in->open(new ModifyPasswordController);
+        QWidget* v = m->view();
+        const QSize size = v->size();
+        v->move(0, -120);
+        m->resumeView();
+        QVERIFY(v->findChild<QPropertyAnimation*>(QStringLiteral("ResizeForKeyboard")));
+        QTRY_COMPARE(v->geometry(), QRect(QPoint(0, 0), size));
     }
 
     void leaving_step_one_stops_its_countdown()

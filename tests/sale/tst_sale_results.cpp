@@ -4,7 +4,9 @@
 #include "SaleFixture.h"
 
 #include "DefaultMessage.h"
+#include "Clock.h"
 #include "FailViewController.h"
+#include "Keyboard.h"
 #include "MobileMsgMgr.h"
 #include "NavigationController.h"
 #include "PicutureManager.h"
@@ -26,6 +28,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 namespace {
@@ -304,6 +308,57 @@ private slots:
         QTRY_VERIFY(receipt->isAppeared());
         receipt->pressDonotSendMsgButton();
         QTRY_COMPARE(fx->nav->viewControllers().size(), 1);
+    }
+
+    // The keyboard over the receipt: the scroll view lifts just enough for the
+    // phone field's bottom to clear it (never down), a transparent button over
+    // the upper screen takes a tap to end the editing, and the keyboard's going
+    // puts everything back.
+    void receipt_keyboard_keeps_the_phone_field_visible_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("hideSign");
+        QTest::addColumn<bool>("lifts");
+        QTest::newRow("8 rows and the signature: lifted") << 8 << false << true;
+        QTest::newRow("1 row, signature hidden: the field is above the keyboard") << 1 << true << false;
+    }
+    void receipt_keyboard_keeps_the_phone_field_visible()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, hideSign);
+        QFETCH(bool, lifts);
+        auto* receipt = pushReceipt(rows);
+        QTRY_VERIFY(receipt->isAppeared());
+        if (hideSign)
+            receipt->pressHideSignButton();
+        QWidget* v = receipt->view();
+        QLineEdit* field = receipt->phoneField();
+        const QRect resting = receipt->scrollView()->geometry();
+        QVERIFY(!receipt->finishInputButton()->isVisible());
+        // Over the upper screen, under the title bar: the scroll view's height - 287 + 20.
+        QCOMPARE(receipt->finishInputButton()->geometry(),
+                 QRect(0, 64, v->width(), resting.height() - 287 + 20));
+
+        field->setFocus();
+        auto& keyboard = pos::Keyboard::shared();
+        keyboard.show(216);
+        QVERIFY(receipt->finishInputButton()->isVisible());
+        const int keyboardTop = ViewController::screenSize().height() - 216;
+        auto fieldBottom = [&] { return field->mapTo(v, QPoint(0, field->height())).y(); };
+        if (lifts) {
+            QTRY_VERIFY(receipt->scrollView()->geometry().y() < resting.y());
+            QTRY_COMPARE(fieldBottom(), keyboardTop);
+        } else {
+            QVERIFY(fieldBottom() < keyboardTop);
+            QTest::qWait(int(pos::Clock::instance().toRealMs(0.6)));
+            QCOMPARE(receipt->scrollView()->geometry(), resting);
+        }
+
+        QTest::mouseClick(receipt->finishInputButton(), Qt::LeftButton);
+        QVERIFY(!field->hasFocus());
+        QVERIFY(!keyboard.isShown());
+        QVERIFY(!receipt->finishInputButton()->isVisible());
+        QTRY_COMPARE(receipt->scrollView()->geometry(), resting);
     }
 
     // "返回并重新收款" lands on the amount keypad, "放弃本次交易" on the home; on a

@@ -45,7 +45,7 @@ struct StateLog {
 
 std::vector<uint8_t> okAnswer(const std::vector<uint8_t>& frame, std::vector<uint8_t> payload)
 {
-    // Numbered frames are answered FF, any sequence byte, the payload.
+    // Numbered frames are answered FF, the frame's sequence byte, the payload.
     std::vector<uint8_t> out{0xFF, frame.size() > 1 ? frame[1] : uint8_t(0)};
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
@@ -203,6 +203,70 @@ private slots:
         QVERIFY(times[1] - times[0] > 2.0);
         // The same frame, sequence number included.
         QCOMPARE(reader->frames()[0], reader->frames()[1]);
+    }
+
+    // A numbered answer is this exchange's only with the sequence byte of its
+    // frame: one with another number is dropped and the wait goes on.
+    void otherSequenceIgnored()
+    {
+        reader->setScript([](const std::vector<uint8_t>& f) {
+            std::vector<uint8_t> stale = okAnswer(f, {0x66, 0x90, 0x00});
+            stale[1] = uint8_t(f[1] - 1);
+            Reply r{Reply::Answer, stale};
+            r.then = {Reply{Reply::Answer, okAnswer(f, {0x90, 0x00}), 0.2}};
+            return r;
+        });
+        std::vector<uint8_t> answer;
+        QCOMPARE(exchange({0x09}, answer), 2);
+        QCOMPARE(answer, (std::vector<uint8_t>{0x90, 0x00}));
+        QCOMPARE(reader->playTimes().size(), std::size_t(1));
+    }
+
+    // A reader slow enough that the phone resends answers both plays of the
+    // frame: the second answer arrives while the next exchange waits, and is
+    // not taken for that exchange's answer.
+    void lateAnswerToResentFrame()
+    {
+        int calls = 0;
+        reader->setScript([&calls](const std::vector<uint8_t>& f) {
+            ++calls;
+            if (calls <= 2) // the first frame and its resend
+                return Reply{Reply::Answer, okAnswer(f, {0x41, 0x90, 0x00}), 1.3};
+            return Reply{Reply::Answer, okAnswer(f, {0x42, 0x90, 0x00}), 0.5};
+        });
+        std::vector<uint8_t> answer;
+        QCOMPARE(exchange({0x51}, answer, 1.0), 3);
+        QCOMPARE(answer[0], uint8_t(0x41));
+        QCOMPARE(reader->playTimes().size(), std::size_t(2)); // played, timed out, resent
+        QCOMPARE(exchange({0x52}, answer, 6.0), 3);
+        QCOMPARE(answer[0], uint8_t(0x42));
+        const auto frames = reader->frames();
+        QCOMPARE(frames.size(), std::size_t(3));
+        QCOMPARE(frames[2][1], uint8_t(frames[0][1] + 1));
+    }
+
+    // The phone's own control frames: one bit after the preamble and a sync,
+    // played off the calling thread; no answer is awaited.
+    void controlFramesFromPhone_data()
+    {
+        QTest::addColumn<bool>("resend");
+        QTest::newRow("resend request: bit 1") << true;
+        QTest::newRow("wait request: bit 0") << false;
+    }
+    void controlFramesFromPhone()
+    {
+        QFETCH(bool, resend);
+        auto link = std::make_unique<DiffManchester>(3);
+        offMain([&] {
+            resend ? link->sendControlFrameResend() : link->sendControlFrameWait();
+            return 0;
+        });
+        QTRY_COMPARE(reader->controlFrames(), std::vector<int>{resend ? 1 : 0});
+        // At rate code 3 with a 73-bit preamble: (73 + 6) x 6 samples.
+        QCOMPARE(reader->bufferBytes(), std::vector<int>{474 * 2});
+        QVERIFY(reader->frames().empty());
+        QCOMPARE(reader->badCrcFrames(), 0);
+        offMain([&] { link.reset(); return 0; });
     }
 
     void stopEndsAtOnce()
