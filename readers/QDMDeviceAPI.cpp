@@ -102,6 +102,11 @@ QList<pos::ble::Peripheral> QDMDeviceAPI::selectDevice(unsigned type)
     return {};
 }
 
+void QDMDeviceAPI::forgetDevices()
+{
+    AppleDeviceInterface::forgetDiscoveredPeripherals();
+}
+
 void QDMDeviceAPI::initDevice(const QVariant&)
 {
     AppleDeviceInterface::initDevice(2);

@@ -93,6 +93,9 @@ public:
     ~QDMDeviceAPI() override;
 
     QList<pos::ble::Peripheral> selectDevice(unsigned type);
+    // Forgets the readers found so far: the next selectDevice lists only what
+    // the scan reports from now on.
+    void forgetDevices();
     void initDevice(const QVariant& unused);
     bool connectDevice(const pos::ble::Peripheral& peripheral);
     int getDeviceType() const;

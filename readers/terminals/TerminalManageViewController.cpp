@@ -330,8 +330,11 @@ void TerminalManageViewController::merageDeviceList()
             }
         }
     }
-    // Connected already, or a connection of this screen under way: nothing to start.
-    if (autoRow && !connected && !m_connecting)
+    // Connected already, or a connection of this screen under way: nothing to
+    // start. After a failed connection the screen waits for the merchant: the
+    // link's drop lists the reader anew, and taking each new list for a cue
+    // would run the whole set-up again every other search tick, without end.
+    if (autoRow && !connected && !m_connecting && !m_connectFailed)
         autoConnect(autoRow);
 }
 
@@ -463,6 +466,7 @@ void TerminalManageViewController::startConnect(const Row& row)
             return;
         self->m_connecting = false;
         if (!ok) {
+            self->m_connectFailed = true;
             ZUIAction::showAlertWithTitle(QStringLiteral("提示"), QStringLiteral("连接%1失败").arg(row->devName()), 0);
             self->reloadData();
             return;
@@ -481,6 +485,7 @@ void TerminalManageViewController::autoConnect(const Row& row)
             return;
         self->m_connecting = false;
         if (!ok) {
+            self->m_connectFailed = true;
             PopupAction::popupWithTitle(QStringLiteral("温馨提示"), QStringLiteral("连接%1失败").arg(row->devName()),
                                         QStringLiteral("确定"), QString(), {}, {}, self);
             self->reloadData();
