@@ -8,12 +8,14 @@
 #include "ReadersLog.h"
 
 #include <PopupAction.h>
+#include <ZAlertView.h>
 #include <ZUIAction.h>
 
 #include <Clock.h>
 #include <Devices.h>
 #include <Gestures.h>
 #include <Settings.h>
+#include <Window.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -66,6 +68,18 @@ protected:
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
+
+// A set-up step that failed (the parameter download that cannot reach its
+// host) tells the merchant in an alert of its own: a box of this screen
+// behind it would only be covered, its text hidden.
+bool alertOnScreen()
+{
+    Window* window = Window::current();
+    if (!window)
+        return false;
+    const QList<ZAlertView*> alerts = window->findChildren<ZAlertView*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(alerts.begin(), alerts.end(), [](const ZAlertView* a) { return a->isVisibleAlert(); });
+}
 
 double screenScale()
 {
@@ -467,7 +481,8 @@ void TerminalManageViewController::startConnect(const Row& row)
         self->m_connecting = false;
         if (!ok) {
             self->m_connectFailed = true;
-            ZUIAction::showAlertWithTitle(QStringLiteral("提示"), QStringLiteral("连接%1失败").arg(row->devName()), 0);
+            if (!alertOnScreen())
+                ZUIAction::showAlertWithTitle(QStringLiteral("提示"), QStringLiteral("连接%1失败").arg(row->devName()), 0);
             self->reloadData();
             return;
         }
@@ -486,8 +501,9 @@ void TerminalManageViewController::autoConnect(const Row& row)
         self->m_connecting = false;
         if (!ok) {
             self->m_connectFailed = true;
-            PopupAction::popupWithTitle(QStringLiteral("温馨提示"), QStringLiteral("连接%1失败").arg(row->devName()),
-                                        QStringLiteral("确定"), QString(), {}, {}, self);
+            if (!alertOnScreen())
+                PopupAction::popupWithTitle(QStringLiteral("温馨提示"), QStringLiteral("连接%1失败").arg(row->devName()),
+                                            QStringLiteral("确定"), QString(), {}, {}, self);
             self->reloadData();
             return;
         }

@@ -506,14 +506,19 @@ void TstTerminalManage::failed_download_ends_once_until_the_merchant_taps()
     QPointer<TerminalManageViewController> screen = open();
     QTRY_VERIFY_WITH_TIMEOUT(screen->connectFailed(), 30000);
     QCOMPARE(tms->requests().size(), 1);
-    // The download's alert and the screen's box, once each and each with its text.
-    QTRY_VERIFY(box());
-    QCOMPARE(box()->titleString(), QStringLiteral("温馨提示"));
-    QCOMPARE(box()->message(), QStringLiteral("连接ZT-M60-313233失败"));
+    // One box, with its text: the download's alert; no box of the screen hidden behind it.
     QTRY_COMPARE(alertMessages().join(QLatin1Char('|')), QStringLiteral("初始化应用失败"));
+    QVERIFY(!box());
+    if (const QString dir = qEnvironmentVariable("POS_BUILD_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir + QStringLiteral("/shots"));
+        Window::current()->snapshot().save(dir + QStringLiteral("/shots/TerminalManageViewController-failed-download.png"));
+    }
     // A set-up that fails between two ticks of the search leaves it running:
     // the drop lists the reader anew, list after list. No set-up starts by itself.
     const auto searchOn = [&] {
+        // A search that meets the link still up stops at its first tick.
+        if (!QTest::qWaitFor([&] { return !q->isConnected(); }, 15000))
+            return false;
         JNSwiperService::sharedInstance()->connectSwiper([](JNSwiperResultPtr) {});
         // Two ticks after the reader is listed again, the screen has had the list.
         if (!QTest::qWaitFor([&] { return !q->showDevices().isEmpty(); }, 15000))
@@ -526,19 +531,16 @@ void TstTerminalManage::failed_download_ends_once_until_the_merchant_taps()
     QCOMPARE(tms->requests().size(), 1);
     QVERIFY(!screen->connecting());
     QCOMPARE(m_finished, 0);
-    PopupAction::defaultPopupAction()->dismissPopupView();
+    QVERIFY(!box());
     dismissAlerts();
-    QTRY_VERIFY(!box());
 
     // The merchant taps the reader: one more set-up, one more download, and it ends the same way.
     pos::tap(screen->cells().at(rowTexts(screen).indexOf(QStringLiteral("ZMPOS: ZT-M60-313233|可连接"))));
     QTRY_COMPARE_WITH_TIMEOUT(tms->requests().size(), 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!screen->connecting(), 30000);
-    QStringList both{QStringLiteral("初始化应用失败"), QStringLiteral("连接ZT-M60-313233失败")};
-    both.sort();
-    QTRY_COMPARE_WITH_TIMEOUT(alertMessages(), both, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(alertMessages().join(QLatin1Char('|')), QStringLiteral("初始化应用失败"), 15000);
     QVERIFY(searchOn());
-    QCOMPARE(alertMessages().size(), 2);
+    QCOMPARE(alertMessages().size(), 1);
     QVERIFY(!box());
     QCOMPARE(tms->requests().size(), 2);
     QVERIFY(!screen->connecting());
