@@ -394,7 +394,8 @@ void QDMSwiper::disconnect()
     if (ViewController* screen = amountScreen())
         SaleScreenHooks::amountScreen().setReaderButtonTitle(screen, QStringLiteral("设备连接"));
     JNSwiper::disconnect();
-    swiperQueue().async([this] { m_service->disconnectDevice(); });
+    m_service->dropRequested();
+    swiperQueue().async([this] { m_service->disconnectRequestedDevice(); });
 }
 
 void QDMSwiper::onDisconnectedDevice(bool)

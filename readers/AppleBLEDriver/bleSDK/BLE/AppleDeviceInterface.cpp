@@ -234,6 +234,12 @@ void AppleDeviceInterface::disConnectDevice(int mode)
     });
 }
 
+bool AppleDeviceInterface::dropPending()
+{
+    std::lock_guard lock(g_dropMutex);
+    return g_dropsPending > 0;
+}
+
 void AppleDeviceInterface::forgetDiscoveredPeripherals()
 {
     bleSDK::initBLEsdk();

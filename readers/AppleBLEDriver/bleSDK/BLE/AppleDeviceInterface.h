@@ -42,6 +42,8 @@ public:
     // Runs on a background queue and returns at once. Until it has run and the
     // link is down, a connection (connectDevice on a worker thread) waits for it.
     static void disConnectDevice(int mode);
+    // A drop asked for by disConnectDevice(mode) has not finished yet.
+    static bool dropPending();
     // A new search's start: the Bluetooth peripherals found so far are forgotten.
     static void forgetDiscoveredPeripherals();
     static int transCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBuf, int resBufSize);
