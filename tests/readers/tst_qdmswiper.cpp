@@ -222,6 +222,7 @@ void TstQdmSwiper::search_lists_the_product_readers_once()
     ZUIAction::showDarkHUD(); // the selection screen's indicator for the search
     auto* service = JNSwiperService::sharedInstance();
     service->reloadSwiper(1);
+    ReaderWorld::settleBluetooth();
     service->connectSwiper([](JNSwiperResultPtr) {});
     QTRY_VERIFY_WITH_TIMEOUT(!lists.isEmpty() && lists.last().size() == 2, 10000);
     QStringList names;
@@ -638,6 +639,7 @@ void TstQdmSwiper::stale_search_lists_reach_no_new_search()
     q->setDeviceUpdatedBlock([&lists](const QList<pos::ble::Peripheral>& l) { lists << l; });
     auto* service = JNSwiperService::sharedInstance();
     service->reloadSwiper(1);
+    ReaderWorld::settleBluetooth();
     service->connectSwiper([](JNSwiperResultPtr) {});
     // The new search's ticks scan again and again: none of them lists the reader seen before.
     const int ticks = q->timesOfCheck();
