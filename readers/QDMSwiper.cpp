@@ -159,6 +159,9 @@ void QDMSwiper::startSearch(const QString& direction, JNSwiperCompletion complet
     m_timesOfCheck = 0;
     stopScanTimer();
     m_scanTimer = new QTimer(this);
+    // Ticks are counted as seconds (30 for the search, 3 for the automatic
+    // reconnection): a coarse timer may fire each of them early.
+    m_scanTimer->setTimerType(Qt::PreciseTimer);
     m_scanTimer->setInterval(int(pos::Clock::instance().toRealMs(kTick)));
     QObject::connect(m_scanTimer, &QTimer::timeout, this, automatic ? &QDMSwiper::timerAction : &QDMSwiper::checkDevices);
     m_scanTimer->start();
