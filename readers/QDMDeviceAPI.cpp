@@ -102,6 +102,11 @@ QList<pos::ble::Peripheral> QDMDeviceAPI::selectDevice(unsigned type)
     return {};
 }
 
+void QDMDeviceAPI::forgetDevices()
+{
+    AppleDeviceInterface::forgetDiscoveredPeripherals();
+}
+
 void QDMDeviceAPI::initDevice(const QVariant&)
 {
     AppleDeviceInterface::initDevice(2);
@@ -129,13 +134,27 @@ int QDMDeviceAPI::getDeviceType() const
 
 bool QDMDeviceAPI::isConnected() const
 {
-    return (AppleDeviceInterface::getDeviceStatus() & ~4) == 1;
+    // A link that is being dropped counts as gone already.
+    return (AppleDeviceInterface::getDeviceStatus() & ~4) == 1 && m_shared->dropsQueued.load() == 0
+        && !AppleDeviceInterface::dropPending();
+}
+
+void QDMDeviceAPI::dropRequested()
+{
+    ++m_shared->dropsQueued;
 }
 
 bool QDMDeviceAPI::disconnectDevice()
 {
     AppleDeviceInterface::disConnectDevice(3);
     return true;
+}
+
+void QDMDeviceAPI::disconnectRequestedDevice()
+{
+    // The link's drop counts itself from here on.
+    disconnectDevice();
+    --m_shared->dropsQueued;
 }
 
 QString QDMDeviceAPI::getVersion()

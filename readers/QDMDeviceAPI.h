@@ -93,11 +93,18 @@ public:
     ~QDMDeviceAPI() override;
 
     QList<pos::ble::Peripheral> selectDevice(unsigned type);
+    // Forgets the readers found so far: the next selectDevice lists only what
+    // the scan reports from now on.
+    void forgetDevices();
     void initDevice(const QVariant& unused);
     bool connectDevice(const pos::ble::Peripheral& peripheral);
     int getDeviceType() const;
     bool isConnected() const;
     bool disconnectDevice();
+    // A drop asked for now and run later on a worker thread: from the request
+    // on, isConnected answers NO.
+    void dropRequested();
+    void disconnectRequestedDevice();
     static QString getVersion();
 
     void readCard(int amount, const QString& date, uint8_t tradeType, int deviceType);
@@ -173,6 +180,7 @@ private:
         pos::DelegateSlot<QDMDeviceDelegate> delegate;
         mutable std::mutex mutex;
         QString devicePN;
+        std::atomic<int> dropsQueued{0}; // drops asked for, not yet handed to the link
     };
     // Calls the delegate on the main thread, unless it was dropped meanwhile.
     template <class F>

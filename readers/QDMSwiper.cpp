@@ -72,6 +72,7 @@ void QDMSwiper::resetForTests()
     m_lastBindAttempt.reset();
     m_searchHudPending = false;
     m_swipeInfo.reset();
+    ++m_searchGeneration; // what a search of the last case still has under way goes nowhere
 }
 
 // ---- State ---------------------------------------------------------------------
@@ -100,6 +101,13 @@ int QDMSwiper::intValue(const QString& text)
 
 void QDMSwiper::setDeviceUpdatedBlock(DeviceUpdatedBlock block)
 {
+    // A list worked out before this listener came is not for it: what is still
+    // under way goes nowhere, and the next list of a running search comes as news.
+    {
+        std::lock_guard lock(m_stateMutex);
+        ++m_searchGeneration;
+        m_showDevices.clear();
+    }
     m_deviceUpdatedBlock = std::move(block);
 }
 
@@ -128,7 +136,12 @@ void QDMSwiper::startSearch(const QString& direction, JNSwiperCompletion complet
         m_fromDirection = direction;
         m_devicesArray.clear();
         m_showDevices.clear();
+        // Lists of an earlier search still on their way are dropped.
+        ++m_searchGeneration;
     }
+    // The link remembers every peripheral it has seen since its last
+    // disconnection: this search lists only what its own scan finds.
+    swiperQueue().async([this] { m_service->forgetDevices(); });
     setCsn(QString());
     m_connectCallback = std::move(complete);
     // The selection screen shows the busy indicator for the search; the search
@@ -139,6 +152,9 @@ void QDMSwiper::startSearch(const QString& direction, JNSwiperCompletion complet
     m_timesOfCheck = 0;
     stopScanTimer();
     m_scanTimer = new QTimer(this);
+    // Ticks are counted as seconds (30 for the search, 3 for the automatic
+    // reconnection): a coarse timer may fire each of them early.
+    m_scanTimer->setTimerType(Qt::PreciseTimer);
     m_scanTimer->setInterval(int(pos::Clock::instance().toRealMs(kTick)));
     QObject::connect(m_scanTimer, &QTimer::timeout, this, automatic ? &QDMSwiper::timerAction : &QDMSwiper::checkDevices);
     m_scanTimer->start();
@@ -163,26 +179,35 @@ void QDMSwiper::dismissSearchHud()
 
 void QDMSwiper::searchDevice()
 {
-    swiperQueue().async([this] {
+    quint64 generation = 0;
+    {
+        std::lock_guard lock(m_stateMutex);
+        generation = m_searchGeneration;
+    }
+    swiperQueue().async([this, generation] {
         // Also keeps the link's scan running.
         QList<pos::ble::Peripheral> found = m_service->selectDevice(2);
         {
             std::lock_guard lock(m_stateMutex);
+            if (generation != m_searchGeneration)
+                return;
             m_devicesArray = found;
         }
-        discoverDevice(std::move(found));
+        discoverDevice(std::move(found), generation);
     });
 }
 
-void QDMSwiper::discoverDevice(QList<pos::ble::Peripheral> found)
+void QDMSwiper::discoverDevice(QList<pos::ble::Peripheral> found, quint64 generation)
 {
-    swiperQueue().async([this, found = std::move(found)]() mutable {
+    swiperQueue().async([this, generation, found = std::move(found)]() mutable {
         for (qsizetype i = found.size() - 1; i >= 0; --i)
             if (!isReaderName(found.at(i).name))
                 found.removeAt(i);
         QString direction;
         {
             std::lock_guard lock(m_stateMutex);
+            if (generation != m_searchGeneration)
+                return;
             m_devicesArray = found;
             bool changed = found.size() != m_showDevices.size();
             for (const auto& p : found)
@@ -193,22 +218,27 @@ void QDMSwiper::discoverDevice(QList<pos::ble::Peripheral> found)
             direction = m_fromDirection;
         }
         QPointer<QDMSwiper> self(this);
-        pos::dispatchMain([self, direction] {
+        pos::dispatchMain([self, direction, generation, found] {
             if (!self)
                 return;
+            {
+                std::lock_guard lock(self->m_stateMutex);
+                if (generation != self->m_searchGeneration)
+                    return; // a newer search or listener came meanwhile
+            }
             if (direction == kAutomatic)
                 self->matchSavedReader();
             else
-                self->notifyDeviceListUpdated();
+                self->notifyDeviceListUpdated(found);
         });
     });
 }
 
-void QDMSwiper::notifyDeviceListUpdated()
+void QDMSwiper::notifyDeviceListUpdated(const QList<pos::ble::Peripheral>& list)
 {
     dismissSearchHud();
     if (m_deviceUpdatedBlock)
-        m_deviceUpdatedBlock(showDevices());
+        m_deviceUpdatedBlock(list);
 }
 
 void QDMSwiper::checkDevices()
@@ -268,9 +298,25 @@ void QDMSwiper::matchSavedReader()
 
 void QDMSwiper::connectOperation(const pos::ble::Peripheral& peripheral, JNSwiperCompletion complete)
 {
-    doOperation([this, peripheral]() -> JNSwiperResultPtr {
+    // Until its link is asked for, a connection is not the link's: the loss of
+    // the link dropped just before it (a reload, a switch of readers) is reported
+    // meanwhile and must not end it.
+    auto waiting = std::make_shared<std::atomic<bool>>(true);
+    {
+        std::lock_guard lock(m_stateMutex);
+        ++m_connectsBeforeLink;
+    }
+    auto linkAsked = [this, waiting] {
+        if (!waiting->exchange(false))
+            return;
+        std::lock_guard lock(m_stateMutex);
+        --m_connectsBeforeLink;
+    };
+    doOperation([this, peripheral, linkAsked]() -> JNSwiperResultPtr {
         beginOperation(OpKind::Connect);
-        if (!m_service->connectDevice(peripheral))
+        const bool up = m_service->connectDevice(peripheral);
+        linkAsked();
+        if (!up)
             return JNSwiperResult::failResultWithCode(JNSwiperResultFail);
         QString direction;
         {
@@ -281,7 +327,11 @@ void QDMSwiper::connectOperation(const pos::ble::Peripheral& peripheral, JNSwipe
         if (direction == kHome)
             pos::Settings::shared().setValue(kSavedReaderKey, peripheral.identifier);
         return nullptr; // open until the serial number comes
-    }, std::move(complete));
+    }, [linkAsked, complete = std::move(complete)](JNSwiperResultPtr r) {
+        linkAsked(); // refused by the gate, or ended before its body ran
+        if (complete)
+            complete(std::move(r));
+    });
 }
 
 void QDMSwiper::connectDevice(const pos::ble::Peripheral& peripheral, JNSwiperCompletion complete)
@@ -340,13 +390,21 @@ void QDMSwiper::disconnect()
     if (ViewController* screen = amountScreen())
         SaleScreenHooks::amountScreen().setReaderButtonTitle(screen, QStringLiteral("设备连接"));
     JNSwiper::disconnect();
-    swiperQueue().async([this] { m_service->disconnectDevice(); });
+    m_service->dropRequested();
+    swiperQueue().async([this] { m_service->disconnectRequestedDevice(); });
 }
 
 void QDMSwiper::onDisconnectedDevice(bool)
 {
     if (!csn().isEmpty())
         notifyConnectState(2);
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_connectsBeforeLink > 0) {
+            qCInfo(lcReaders) << "lost link of the reader dropped before this connection";
+            return;
+        }
+    }
     disconnected();
 }
 
@@ -456,9 +514,12 @@ void QDMSwiper::finish(OpKind kind, JNSwiperResultPtr result)
 void QDMSwiper::swipe(const QString& amount, JNSwiperCompletion complete)
 {
     resetFactor();
-    SwipDataCache::sharedSwipData()->cardReadStarted();
     doOperation([this, amount]() -> JNSwiperResultPtr {
         beginOperation(OpKind::CardRead);
+        // Only a read that really starts drops the previous card's bank
+        // information; a read the gate refuses leaves the running one's. The
+        // card's answer comes on the main queue after this.
+        pos::dispatchMain([] { SwipDataCache::sharedSwipData()->cardReadStarted(); });
         m_service->readCard(intValue(amount), factor(), amount.isEmpty() ? 49 : 0, deviceType());
         std::lock_guard lock(m_stateMutex);
         m_amount = amount;

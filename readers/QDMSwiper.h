@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -108,8 +109,8 @@ private:
     // Search.
     void startSearch(const QString& direction, JNSwiperCompletion complete, bool automatic);
     void searchDevice();
-    void discoverDevice(QList<pos::ble::Peripheral> found);
-    void notifyDeviceListUpdated();
+    void discoverDevice(QList<pos::ble::Peripheral> found, quint64 generation);
+    void notifyDeviceListUpdated(const QList<pos::ble::Peripheral>& list);
     void matchSavedReader();
     void checkDevices();
     void timerAction();
@@ -136,6 +137,9 @@ private:
     QString m_fromDirection;
     QList<pos::ble::Peripheral> m_devicesArray;
     QList<pos::ble::Peripheral> m_showDevices;
+    // Counts searches and listeners: a list belongs to the one it was found for.
+    quint64 m_searchGeneration = 0;
+    int m_connectsBeforeLink = 0; // connections not yet at their link request
     QString m_deviceName;
     QString m_amount;
     quint64 m_op = 0;

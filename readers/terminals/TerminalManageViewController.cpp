@@ -8,12 +8,14 @@
 #include "ReadersLog.h"
 
 #include <PopupAction.h>
+#include <ZAlertView.h>
 #include <ZUIAction.h>
 
 #include <Clock.h>
 #include <Devices.h>
 #include <Gestures.h>
 #include <Settings.h>
+#include <Window.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -66,6 +68,18 @@ protected:
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
+
+// A set-up step that failed (the parameter download that cannot reach its
+// host) tells the merchant in an alert of its own: a box of this screen
+// behind it would only be covered, its text hidden.
+bool alertOnScreen()
+{
+    Window* window = Window::current();
+    if (!window)
+        return false;
+    const QList<ZAlertView*> alerts = window->findChildren<ZAlertView*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(alerts.begin(), alerts.end(), [](const ZAlertView* a) { return a->isVisibleAlert(); });
+}
 
 double screenScale()
 {
@@ -330,8 +344,11 @@ void TerminalManageViewController::merageDeviceList()
             }
         }
     }
-    // Connected already, or a connection of this screen under way: nothing to start.
-    if (autoRow && !connected && !m_connecting)
+    // Connected already, or a connection of this screen under way: nothing to
+    // start. After a failed connection the screen waits for the merchant: the
+    // link's drop lists the reader anew, and taking each new list for a cue
+    // would run the whole set-up again every other search tick, without end.
+    if (autoRow && !connected && !m_connecting && !m_connectFailed)
         autoConnect(autoRow);
 }
 
@@ -463,7 +480,9 @@ void TerminalManageViewController::startConnect(const Row& row)
             return;
         self->m_connecting = false;
         if (!ok) {
-            ZUIAction::showAlertWithTitle(QStringLiteral("提示"), QStringLiteral("连接%1失败").arg(row->devName()), 0);
+            self->m_connectFailed = true;
+            if (!alertOnScreen())
+                ZUIAction::showAlertWithTitle(QStringLiteral("提示"), QStringLiteral("连接%1失败").arg(row->devName()), 0);
             self->reloadData();
             return;
         }
@@ -481,8 +500,10 @@ void TerminalManageViewController::autoConnect(const Row& row)
             return;
         self->m_connecting = false;
         if (!ok) {
-            PopupAction::popupWithTitle(QStringLiteral("温馨提示"), QStringLiteral("连接%1失败").arg(row->devName()),
-                                        QStringLiteral("确定"), QString(), {}, {}, self);
+            self->m_connectFailed = true;
+            if (!alertOnScreen())
+                PopupAction::popupWithTitle(QStringLiteral("温馨提示"), QStringLiteral("连接%1失败").arg(row->devName()),
+                                            QStringLiteral("确定"), QString(), {}, {}, self);
             self->reloadData();
             return;
         }

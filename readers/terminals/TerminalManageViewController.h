@@ -67,6 +67,7 @@ public:
     bool bIsOffedManual() const { return m_bIsOffedManual; }
     // A connection started here has not reported yet.
     bool connecting() const { return m_connecting; }
+    bool connectFailed() const { return m_connectFailed; }
     QCheckBox* switchBtn() const { return m_switchBtn; }
     // The cells as drawn, top to bottom (the disconnect row first when a reader is connected).
     QList<QWidget*> cells() const { return m_cells; }
@@ -109,4 +110,6 @@ private:
     QPushButton* m_contactButton = nullptr;
     QLabel* m_hintLabel = nullptr;
     bool m_connecting = false;
+    // A connection of this screen failed: it connects again only when the merchant taps a reader.
+    bool m_connectFailed = false;
 };

@@ -167,6 +167,13 @@ QStringList ReaderWorld::readerCommands()
     return out;
 }
 
+void ReaderWorld::settleBluetooth()
+{
+    // A reload makes a new central, whose first state report a connection
+    // waits for 2 app seconds at most: more than a loaded machine may take.
+    (void)QTest::qWaitFor([] { return JNSwiperService::sharedInstance()->bleState() != 0; }, 10000);
+}
+
 pos::ble::Peripheral ReaderWorld::search(const QString& direction)
 {
     auto* q = QDMSwiper::sharedInstance();
@@ -175,6 +182,7 @@ pos::ble::Peripheral ReaderWorld::search(const QString& direction)
     auto* service = JNSwiperService::sharedInstance();
     service->reloadSwiper(1);
     service->setFromDirection(direction);
+    settleBluetooth();
     service->connectSwiper([](JNSwiperResultPtr) {});
     // An empty list is the caller's failure: a null peripheral.
     (void)QTest::qWaitFor([&] { return !listed.isEmpty(); }, 10000);

@@ -36,6 +36,8 @@ public:
     QJsonObject reader(const QString& verb, const QJsonObject& args = {});
     QStringList readerCommands();
 
+    // After a reload: waits until the connection service knows the Bluetooth state.
+    static void settleBluetooth();
     // Starts the search through the connection service; the first listed reader.
     pos::ble::Peripheral search(const QString& direction = QString());
     // Connects it and waits for the set-up callback: 1 YES, 0 NO, -1 none.

@@ -26,6 +26,7 @@
 #include <NavigationController.h>
 
 #include <Clock.h>
+#include <ReaderQueues.h>
 #include <Settings.h>
 
 #include <QTcpServer>
@@ -128,6 +129,7 @@ private slots:
     void set_up_failures();
     void card_reads_data();
     void card_reads();
+    void refused_second_read_keeps_the_card_information();
     void phone_pin_reaches_the_reader_once();
     void phone_pin_pad_cancel_ends_with_code_7();
     void failed_read_offers_the_reswipe();
@@ -137,6 +139,9 @@ private slots:
     void amount_screen_hears_of_the_reader();
     void second_serial_within_a_second_starts_no_second_set_up();
     void terminal_device_manager_starts_the_search();
+    void connection_right_after_a_reload_is_not_cut_data();
+    void connection_right_after_a_reload_is_not_cut();
+    void stale_search_lists_reach_no_new_search();
     void saved_reader_data();
     void saved_reader();
     void automatic_reconnection_data();
@@ -217,6 +222,7 @@ void TstQdmSwiper::search_lists_the_product_readers_once()
     ZUIAction::showDarkHUD(); // the selection screen's indicator for the search
     auto* service = JNSwiperService::sharedInstance();
     service->reloadSwiper(1);
+    ReaderWorld::settleBluetooth();
     service->connectSwiper([](JNSwiperResultPtr) {});
     QTRY_VERIFY_WITH_TIMEOUT(!lists.isEmpty() && lists.last().size() == 2, 10000);
     QStringList names;
@@ -408,6 +414,28 @@ void TstQdmSwiper::card_reads()
     QCOMPARE(SwipDataCache::sharedSwipData()->cardInfo()->issName(), QStringLiteral("中国工商银行"));
 }
 
+void TstQdmSwiper::refused_second_read_keeps_the_card_information()
+{
+    QVERIFY(m_world->connectReader());
+    auto* cache = SwipDataCache::sharedSwipData();
+    cache->setCardInfo(std::make_shared<CardInfo>());
+    auto* q = QDMSwiper::sharedInstance();
+    Outcome first, second;
+    q->swipe(QStringLiteral("000000001000"), record(first)); // no card comes: the read waits for one
+    QTRY_VERIFY_WITH_TIMEOUT(!cache->cardInfo(), 5000); // the read started: the last card's information goes
+    const auto looked = std::make_shared<CardInfo>();
+    looked->setIssName(QStringLiteral("中国工商银行"));
+    cache->setCardInfo(looked); // as the lookup of the card being read would
+    q->swipe(QStringLiteral("000000002000"), record(second));
+    QTRY_COMPARE_WITH_TIMEOUT(second.calls, 1, 5000);
+    QCOMPARE(second.result->code(), int(JNSwiperResultBusy));
+    QCOMPARE(cache->cardInfo(), looked);
+    QCOMPARE(first.calls, 0);
+    m_world->disconnectReader();
+    QTRY_COMPARE_WITH_TIMEOUT(first.calls, 1, 5000);
+    QCOMPARE(cache->cardInfo(), looked);
+}
+
 void TstQdmSwiper::phone_pin_reaches_the_reader_once()
 {
     QVERIFY(m_world->connectReader(QStringLiteral("QDM-M35-63250")));
@@ -565,6 +593,58 @@ void TstQdmSwiper::terminal_device_manager_starts_the_search()
     QVERIFY(q->scanning());
     QVERIFY(q->csn().isEmpty());
     QCOMPARE(JNSwiperService::sharedInstance()->fromDirection(), QStringLiteral("home"));
+    q->setDeviceUpdatedBlock(nullptr);
+}
+
+void TstQdmSwiper::connection_right_after_a_reload_is_not_cut_data()
+{
+    QTest::addColumn<bool>("wasConnected"); // a reader was connected when the service reloaded
+    QTest::newRow("reader connected") << true;
+    QTest::newRow("no reader connected") << false;
+}
+
+void TstQdmSwiper::connection_right_after_a_reload_is_not_cut()
+{
+    QFETCH(bool, wasConnected);
+    const auto p = m_world->search();
+    QVERIFY(!p.isNull());
+    if (wasConnected)
+        QCOMPARE(m_world->connectAndSetUp(p), 1);
+    auto* q = QDMSwiper::sharedInstance();
+    QSignalSpy states(JNSwiperService::sharedInstance(), &JNSwiperService::stateChangeNotification);
+    // The reload drops the link on a background queue; the connection starts
+    // at once, as a tap right after the selection screen opened does.
+    JNSwiperService::sharedInstance()->reloadSwiper(1);
+    QCOMPARE(m_world->connectAndSetUp(p), 1);
+    QCOMPARE(q->csn(), ReaderWorld::kSerial);
+    // Every drop asked for before the connection has run by now: the link is still up.
+    QTRY_VERIFY_WITH_TIMEOUT(readers::queuesIdle(), 15000);
+    QVERIFY(q->isConnected());
+    QCOMPARE(q->csn(), ReaderWorld::kSerial);
+    QVERIFY(m_world->reader(QStringLiteral("log")).value(QStringLiteral("connected")).toBool());
+    for (const QList<QVariant>& s : std::as_const(states))
+        QVERIFY2(s.value(0).toMap().value(QStringLiteral("state")).toUInt() != JNSwiperStateDisconnected,
+                 "the new link was reported lost");
+}
+
+void TstQdmSwiper::stale_search_lists_reach_no_new_search()
+{
+    // A search lists the reader; the reader then goes out of range and the
+    // service starts a new search for a new listener.
+    QVERIFY(!m_world->search().isNull());
+    m_world->reader(QStringLiteral("config"), {{QStringLiteral("id"), QStringLiteral("SIM-OTHER")},
+                                               {QStringLiteral("name"), QStringLiteral("PHONE-9")}});
+    auto* q = QDMSwiper::sharedInstance();
+    QList<QList<pos::ble::Peripheral>> lists;
+    q->setDeviceUpdatedBlock([&lists](const QList<pos::ble::Peripheral>& l) { lists << l; });
+    auto* service = JNSwiperService::sharedInstance();
+    service->reloadSwiper(1);
+    ReaderWorld::settleBluetooth();
+    service->connectSwiper([](JNSwiperResultPtr) {});
+    // The new search's ticks scan again and again: none of them lists the reader seen before.
+    const int ticks = q->timesOfCheck();
+    QTRY_VERIFY_WITH_TIMEOUT(q->timesOfCheck() >= ticks + 4, 15000);
+    QVERIFY2(lists.isEmpty(), qPrintable(lists.isEmpty() || lists.first().isEmpty() ? QString() : lists.first().first().name));
     q->setDeviceUpdatedBlock(nullptr);
 }
 

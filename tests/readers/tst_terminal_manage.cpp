@@ -19,6 +19,8 @@
 #include <SimHost.h>
 #include <TmsPeer.h>
 
+#include <XiajiProcess.h>
+
 #include <AppDelegate.h>
 #include <PopupAction.h>
 #include <PopupViewController.h>
@@ -78,6 +80,23 @@ ZAlertView* systemAlert()
     return nullptr;
 }
 
+// The messages of the system alerts on screen, sorted.
+QStringList alertMessages()
+{
+    QStringList out;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* a = qobject_cast<ZAlertView*>(w); a && a->isVisibleAlert())
+            out << a->message();
+    out.sort();
+    return out;
+}
+
+void dismissAlerts()
+{
+    while (ZAlertView* a = systemAlert())
+        a->dismissWithClickedButtonIndex(0, false);
+}
+
 QStringList rowTexts(TerminalManageViewController* screen)
 {
     QStringList out;
@@ -111,6 +130,8 @@ private slots:
     void nothing_found_asks_about_bluetooth_after_30_seconds();
     void failed_set_up_names_the_reader_data();
     void failed_set_up_names_the_reader();
+    void failed_download_ends_once_until_the_merchant_taps_data();
+    void failed_download_ends_once_until_the_merchant_taps();
     void hotline_dials_after_asking();
     void device_screen_keeps_or_drops_the_connected_reader();
 
@@ -177,6 +198,10 @@ void TstTerminalManage::init()
     demo.fee = QStringLiteral("0.60");
     tms->clearRecords();
     tms->setRecords(QStringLiteral("*"), QStringLiteral("*"), {demo});
+    tms->setDefaultScript(sim::ReplyScript());
+    tms->clearRequests();
+    pos::Settings::shared().remove(XiajiProcess::kMaxReplyBytesKey);
+    pos::Settings::shared().remove(XiajiProcess::kReplyDeadlineKey);
     auto* acquirer = m_world->env().sim()->peerOf<sim::AcquirerPeer>();
     acquirer->clearSignInKeys();
     acquirer->setSignInResponseCode(QStringLiteral("00"));
@@ -189,8 +214,7 @@ void TstTerminalManage::cleanup()
 {
     if (auto* b = box())
         PopupAction::defaultPopupAction()->dismissPopupView();
-    if (auto* a = systemAlert())
-        a->dismissWithClickedButtonIndex(0, false);
+    dismissAlerts();
     auto* nav = AppDelegate::shared()->zNaviController();
     if (nav) {
         if (nav->presentedViewController() && !box())
@@ -201,6 +225,8 @@ void TstTerminalManage::cleanup()
     // A connection this case's screen started (a retry, a set-up still running)
     // would otherwise meet the next case's reader.
     QTRY_VERIFY_WITH_TIMEOUT(!QDMSwiper::sharedInstance()->hasOperation(), 15000);
+    // The case's search would go on scanning, and listing, into the next case.
+    QDMSwiper::sharedInstance()->resetForTests();
     m_world->disconnectReader();
     QTRY_COMPARE_WITH_TIMEOUT(ZUIAction::hudCount(), 0, 10000);
 }
@@ -216,12 +242,7 @@ TerminalManageViewController* TstTerminalManage::open()
 
 bool TstTerminalManage::waitListed(TerminalManageViewController* screen, int readers)
 {
-    // The readers seen before are listed at once; a tap that quick would meet the
-    // link still dropping the reader of the last screen, as no merchant's tap
-    // does: one tick of the search passes first.
-    return QTest::qWaitFor([&] {
-        return screen->searchedTerminalArr().size() >= readers && QDMSwiper::sharedInstance()->timesOfCheck() >= 1;
-    }, 15000);
+    return QTest::qWaitFor([&] { return screen->searchedTerminalArr().size() >= readers; }, 15000);
 }
 
 void TstTerminalManage::bind(const QString& serial, const QString& name, const QString& mobile)
@@ -453,12 +474,77 @@ void TstTerminalManage::failed_set_up_names_the_reader()
             !(bRow = rowTexts(screen).filter(QStringLiteral("ZMPOS: ZT-M60-313234|")).value(0)).isEmpty(), 15000);
     }
     QCOMPARE(m_finished, 0);
-    // Each new search list connects the one bound reader again (the other reader
-    // may be listed only after the failure): every such try fails the same way.
     QTRY_VERIFY_WITH_TIMEOUT(!screen->connecting(), 30000);
     QCOMPARE(m_finished, 0);
     // The row keeps its status (a reader dropped is listed again by the running search).
     QTRY_VERIFY_WITH_TIMEOUT(rowTexts(screen).contains(bRow), 15000);
+    QTRY_COMPARE(ZUIAction::hudCount(), 0);
+}
+
+void TstTerminalManage::failed_download_ends_once_until_the_merchant_taps_data()
+{
+    QTest::addColumn<int>("paceMs");      // the TMS streams records without end, this often (0: as fast as read)
+    QTest::addColumn<qint64>("maxBytes"); // the reply limit
+    QTest::addColumn<double>("deadline"); // app seconds from the request
+    QTest::newRow("reply too large") << 0 << qint64(64 * 1024) << 600.0;
+    QTest::newRow("reply past its deadline") << 5 << (qint64(1) << 30) << 20.0;
+}
+
+void TstTerminalManage::failed_download_ends_once_until_the_merchant_taps()
+{
+    QFETCH(int, paceMs);
+    QFETCH(qint64, maxBytes);
+    QFETCH(double, deadline);
+    auto& settings = pos::Settings::shared();
+    settings.setValue(XiajiProcess::kMaxReplyBytesKey, maxBytes);
+    settings.setValue(XiajiProcess::kReplyDeadlineKey, deadline);
+    auto* tms = m_world->env().sim()->peerOf<sim::TmsPeer>();
+    tms->setDefaultScript(sim::ReplyScript::endless(paceMs));
+    bind(str(kA.serial), QStringLiteral("一号机")); // one bound reader: the screen connects it by itself
+    auto* q = QDMSwiper::sharedInstance();
+
+    QPointer<TerminalManageViewController> screen = open();
+    QTRY_VERIFY_WITH_TIMEOUT(screen->connectFailed(), 30000);
+    QCOMPARE(tms->requests().size(), 1);
+    // One box, with its text: the download's alert; no box of the screen hidden behind it.
+    QTRY_COMPARE(alertMessages().join(QLatin1Char('|')), QStringLiteral("初始化应用失败"));
+    QVERIFY(!box());
+    if (const QString dir = qEnvironmentVariable("POS_BUILD_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir + QStringLiteral("/shots"));
+        Window::current()->snapshot().save(dir + QStringLiteral("/shots/TerminalManageViewController-failed-download.png"));
+    }
+    // A set-up that fails between two ticks of the search leaves it running:
+    // the drop lists the reader anew, list after list. No set-up starts by itself.
+    const auto searchOn = [&] {
+        // A search that meets the link still up stops at its first tick.
+        if (!QTest::qWaitFor([&] { return !q->isConnected(); }, 15000))
+            return false;
+        JNSwiperService::sharedInstance()->connectSwiper([](JNSwiperResultPtr) {});
+        // Two ticks after the reader is listed again, the screen has had the list.
+        if (!QTest::qWaitFor([&] { return !q->showDevices().isEmpty(); }, 15000))
+            return false;
+        const int listedAt = q->timesOfCheck();
+        return QTest::qWaitFor([&] { return q->timesOfCheck() >= listedAt + 2; }, 15000);
+    };
+    QVERIFY(searchOn());
+    QVERIFY(rowTexts(screen).contains(QStringLiteral("ZMPOS: ZT-M60-313233|可连接")));
+    QCOMPARE(tms->requests().size(), 1);
+    QVERIFY(!screen->connecting());
+    QCOMPARE(m_finished, 0);
+    QVERIFY(!box());
+    dismissAlerts();
+
+    // The merchant taps the reader: one more set-up, one more download, and it ends the same way.
+    pos::tap(screen->cells().at(rowTexts(screen).indexOf(QStringLiteral("ZMPOS: ZT-M60-313233|可连接"))));
+    QTRY_COMPARE_WITH_TIMEOUT(tms->requests().size(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->connecting(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(alertMessages().join(QLatin1Char('|')), QStringLiteral("初始化应用失败"), 15000);
+    QVERIFY(searchOn());
+    QCOMPARE(alertMessages().size(), 1);
+    QVERIFY(!box());
+    QCOMPARE(tms->requests().size(), 2);
+    QVERIFY(!screen->connecting());
+    QCOMPARE(m_finished, 0);
     QTRY_COMPARE(ZUIAction::hudCount(), 0);
 }
 

@@ -4,9 +4,13 @@
 #include "bleSDK.h"
 
 #include "Clock.h"
+#include "Dispatch.h"
 
 #include <QCoreApplication>
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -22,6 +26,44 @@ AppleAudioManagerEntries audio()
 {
     std::lock_guard lock(g_entriesMutex);
     return g_audio;
+}
+
+// Drops of the link still under way on the background queue. A connection
+// waits for them: a drop that ran after it had started would cut it (the
+// reader's disconnect command and the cancel reach whatever link is up then).
+std::mutex g_dropMutex;
+std::condition_variable g_dropDone;
+int g_dropsPending = 0;
+constexpr double kDropWait = 6.0; // the pause of the drop and the link's own wait for going down
+
+// Counted from the request on; uncounted when the drop has run or was discarded.
+struct PendingDrop {
+    PendingDrop()
+    {
+        std::lock_guard lock(g_dropMutex);
+        ++g_dropsPending;
+    }
+    ~PendingDrop()
+    {
+        {
+            std::lock_guard lock(g_dropMutex);
+            --g_dropsPending;
+        }
+        g_dropDone.notify_all();
+    }
+    PendingDrop(const PendingDrop&) = delete;
+    PendingDrop& operator=(const PendingDrop&) = delete;
+};
+
+void waitForPendingDrops()
+{
+    if (pos::isMainThread())
+        return; // the main thread never waits; it starts no connection either
+    const auto& clock = pos::Clock::instance();
+    const auto limit = std::chrono::milliseconds(clock.toRealMs(clock.answerWait(kDropWait)));
+    std::unique_lock lock(g_dropMutex);
+    if (!g_dropDone.wait_for(lock, limit, [] { return g_dropsPending == 0; }))
+        qCWarning(lcReaders) << "a drop of the link is still under way; connecting anyway";
 }
 } // namespace
 
@@ -120,6 +162,7 @@ bool AppleDeviceInterface::connectDevice(const pos::ble::Peripheral& peripheral)
     if (t == 2 || t == 3) {
         if (peripheral.isNull())
             return false;
+        waitForPendingDrops();
         bleSDK::initBLEsdk();
         return bleSDK::shareBLEsdkInstance()->connectBLEPeripheral(peripheral);
     }
@@ -149,7 +192,8 @@ void AppleDeviceInterface::disConnectDevice()
 
 void AppleDeviceInterface::disConnectDevice(int mode)
 {
-    readers::backgroundQueue([mode] {
+    auto pending = std::make_shared<PendingDrop>();
+    readers::backgroundQueue([mode, pending] {
         const unsigned t = g_type.load();
         if (t == 0 || t == 1) {
             const auto a = audio();
@@ -177,7 +221,29 @@ void AppleDeviceInterface::disConnectDevice(int mode)
             disConnectDevice();
             break;
         }
+        // Done once the link has gone down and the main queue has handled the
+        // central's report of it: a connection that starts after this never
+        // hears of the old link's loss as its own.
+        if (bleSDK* sdk = bleSDK::shareBLEsdkInstance())
+            sdk->waitForDropped();
+        auto handled = std::make_shared<std::promise<void>>();
+        std::future<void> done = handled->get_future();
+        pos::dispatchMain([handled] { handled->set_value(); });
+        const auto& clock = pos::Clock::instance();
+        done.wait_for(std::chrono::milliseconds(clock.toRealMs(clock.answerWait(kDropWait))));
     });
+}
+
+bool AppleDeviceInterface::dropPending()
+{
+    std::lock_guard lock(g_dropMutex);
+    return g_dropsPending > 0;
+}
+
+void AppleDeviceInterface::forgetDiscoveredPeripherals()
+{
+    bleSDK::initBLEsdk();
+    bleDiscovery::sharedInstance()->forgetFoundPeripherals();
 }
 
 int AppleDeviceInterface::transCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBuf, int resBufSize)

@@ -39,8 +39,13 @@ public:
     static bool connectDevice(const pos::ble::Peripheral& peripheral);
     static bool connectDevice(const QString& name, const QString& identifier);
     static void disConnectDevice();
-    // Runs on a background queue and returns at once.
+    // Runs on a background queue and returns at once. Until it has run and the
+    // link is down, a connection (connectDevice on a worker thread) waits for it.
     static void disConnectDevice(int mode);
+    // A drop asked for by disConnectDevice(mode) has not finished yet.
+    static bool dropPending();
+    // A new search's start: the Bluetooth peripherals found so far are forgotten.
+    static void forgetDiscoveredPeripherals();
     static int transCommand(const uint8_t* cmd, int cmdDataLen, uint8_t* resBuf, int resBufSize);
     static void transCommandStop();
     // Calls a class operation by name when it is one this layer knows; else 0.

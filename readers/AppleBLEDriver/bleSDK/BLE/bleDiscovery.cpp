@@ -138,6 +138,12 @@ QList<pos::ble::Peripheral> bleDiscovery::discoveredPeripheral() const
     return m_foundPeripherals;
 }
 
+void bleDiscovery::forgetFoundPeripherals()
+{
+    std::lock_guard lock(m_stateMutex);
+    m_foundPeripherals.clear();
+}
+
 void bleDiscovery::didDiscoverPeripheral(const pos::ble::Peripheral& p)
 {
     bool added = false;

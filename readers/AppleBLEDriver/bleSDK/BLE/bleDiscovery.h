@@ -89,6 +89,8 @@ public:
     void addSavedDevice(const pos::ble::Peripheral& peripheral);
     void removeSavedDevice(const QString& identifier);
     void clearDevices() {}
+    // Empties the found list: what the scan reports from now on fills it again.
+    void forgetFoundPeripherals();
 
     // Thread-safe views of the link.
     bool isPeripheralConnected(const QString& identifier) const;

@@ -104,6 +104,15 @@ bool bleSDK::waitForReady()
     return ready;
 }
 
+bool bleSDK::waitForDropped()
+{
+    if (pos::isMainThread())
+        return getConnectState() != 2;
+    std::unique_lock lock(m_stateMutex);
+    const auto limit = std::chrono::milliseconds(pos::Clock::instance().toRealMs(pos::Clock::instance().answerWait(kConnectWait)));
+    return m_stateCv.wait_for(lock, limit, [this] { return m_bleState.load() != 2; });
+}
+
 bool bleSDK::connectBLEPeripheral(const pos::ble::Peripheral& peripheral)
 {
     auto* d = bleDiscovery::sharedInstance();

@@ -35,6 +35,9 @@ public:
     bool connectBLEPeripheral(const pos::ble::Peripheral& peripheral);
     bool connectBLEPeripheral(const QString& name, const QString& identifier);
     bool connectBLEPeripheral();
+    // Blocks the calling worker thread up to 4.0 s for a ready link to go
+    // down; at once when it is not ready. Never waits on the main thread.
+    bool waitForDropped();
     void setConnectState(int state);
     int getConnectState() const { return m_bleState.load(); }
     int isConnect() const { return m_isConnect.load(); }
