@@ -3,37 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-// Under the thread sanitizer: its annotations that leave out the calling
-// thread's own reads and writes for a while.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
-extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
-extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
-extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
-#endif
-
 namespace pos {
 
 namespace {
-// Posts the wake-up. Qt appends it to the receiving thread's posted-event
-// list under that list's QMutex, a futex inside Qt the sanitizer cannot see;
-// the receiving thread reads and grows the same list in Qt's internal
-// functions, which have no name a suppression could match. The posting
-// thread's accesses inside this one call are left out; the payload goes
-// through the inbox's lock, which the sanitizer sees.
-void postWake(QObject* target, QEvent* wake)
-{
-#if defined(__SANITIZE_THREAD__)
-    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
-    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
-#endif
-    QCoreApplication::postEvent(target, wake);
-#if defined(__SANITIZE_THREAD__)
-    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
-    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
-#endif
-}
-
 struct Wake : QEvent {
     static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 731);
     Wake() : QEvent(kType) {}
@@ -60,7 +32,7 @@ void EventInbox::post(QObject* target, std::function<void()> fn)
         wake = new Wake;
         m_items.push_back(std::move(fn));
     }
-    postWake(target, wake);
+    QCoreApplication::postEvent(target, wake);
 }
 
 bool EventInbox::take(QEvent* e)
