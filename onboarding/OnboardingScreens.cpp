@@ -196,6 +196,7 @@ void registerWalkthrough()
     pos::Walkthrough::add(s);
     // The same walk under its short name.
     s.name = QStringLiteral("register");
+    s.description = QStringLiteral("the walkthrough registration under a short name");
     s.length = 10;
     pos::Walkthrough::add(s);
 }
