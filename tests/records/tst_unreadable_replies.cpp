@@ -1,7 +1,9 @@
 // Every screen that reads a peer's reply shows its own failure text when the
 // reply cannot be read: a body that is not JSON, an HTML error page with
-// status 500, and JSON whose code and message are of the wrong types. Never
-// raw JSON, "(null)", an empty box or a lone "|".
+// status 500, and JSON whose code and message are of the wrong types; and
+// when the peer handles the request and closes with no answer, each sends
+// its request once and shows its no-reply text. Never raw JSON, "(null)", an
+// empty box or a lone "|".
 #include "RecordsFixture.h"
 
 #include "AmountTextField.h"
@@ -207,6 +209,14 @@ private slots:
         for (const auto& [screen, shown] : screens)
             for (const char* kind : {"not JSON", "HTML 500", "wrong types"})
                 QTest::addRow("%s: %s", qPrintable(screen), kind) << screen << QString::fromLatin1(kind) << shown;
+        // Handled, then the connection closed with no answer: no reply at all,
+        // which the client never turns into a second request.
+        // The reset's empty reply is the standard box; a reply it could not read
+        // is a failed update, under that title.
+        for (const auto& [screen, shown] : screens)
+            QTest::addRow("%s: closed unanswered", qPrintable(screen))
+                << screen << QStringLiteral("closed unanswered")
+                << (screen == QLatin1String("password reset") ? QStringLiteral("温馨提示 / ") + kConnectionFailed : shown);
     }
     void failureTextOfEachScreen()
     {
@@ -214,7 +224,10 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, shown);
         sim::HttpScript script;
-        script.reply = replyOfKind(kind);
+        if (kind == QLatin1String("closed unanswered"))
+            script.handleThenClose = true;
+        else
+            script.reply = replyOfKind(kind);
         script.times = 1;
         const QString path = start(screen, script);
         QCOMPARE(shownText(), shown);
