@@ -6,6 +6,7 @@
 #include "JsonText.h"
 #include "VersionCompare.h"
 #include "FuzzCheck.h"
+#include "FuzzSelect.h"
 
 #include <QJsonDocument>
 #include <QList>
@@ -27,10 +28,11 @@ void checkPair(const QString& a, const QString& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1 || size > 16 * 1024)
+    const auto in = fuzz::select(data, size, 2, 16 * 1024);
+    if (!in)
         return 0;
-    const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    if (data[0] % 2 == 0) {
+    const QByteArray& rest = in->rest;
+    if (in->choice == 0) {
         const QJsonDocument doc = QJsonDocument::fromJson(rest);
         if (!doc.isObject())
             return 0;

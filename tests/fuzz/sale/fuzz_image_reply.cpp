@@ -10,11 +10,16 @@
 #include "UploadImageMgr.h"
 #include "WebErrProcessor.h"
 #include "FuzzCheck.h"
+#include "FuzzSelect.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <cstdint>
 using fuzz::check;
+
+// The sale's log category lives with its screens, which this target leaves out.
+Q_LOGGING_CATEGORY(lcSale, "pos.sale")
 
 namespace {
 
@@ -50,15 +55,15 @@ QByteArray downloadReply(const QString& stream)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1 || size > 64 * 1024)
+    const auto in = fuzz::select(data, size, 6, 64 * 1024);
+    if (!in)
         return 0;
-    const std::uint8_t selector = data[0] % 6;
-    const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    switch (selector) {
+    const QByteArray& rest = in->rest;
+    switch (in->choice) {
     case 0:
     case 1:
     case 2: {
-        const Op op = Op(selector);
+        const Op op = Op(in->choice);
         checkAnswer(op, rest, UploadImageWeb::readReply(op, rest));
         break;
     }

@@ -6,6 +6,7 @@
 #include "SummaryLoader.h"
 #include "WithdrawalRequests.h"
 #include "FuzzCheck.h"
+#include "FuzzSelect.h"
 
 #include <cstdint>
 using fuzz::check;
@@ -51,12 +52,12 @@ void checkOutcome(Op op, const QByteArray& body, const WithdrawalRequests::Outco
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1 || size > 64 * 1024)
+    const auto in = fuzz::select(data, size, 5, 64 * 1024);
+    if (!in)
         return 0;
-    const std::uint8_t selector = data[0] % 5;
-    const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    if (selector < 4) {
-        const Op op = Op(selector);
+    const QByteArray& body = in->rest;
+    if (in->choice < 4) {
+        const Op op = Op(in->choice);
         const WithdrawalRequests::Outcome o = WithdrawalRequests::readReply(op, body);
         checkOutcome(op, body, o);
         if (op == Op::AccountSummary && o.success) {
