@@ -152,6 +152,12 @@ public:
     static QByteArray readCardCommand(int amount, const QString& date, uint8_t tradeType);
     static QString productNumber(const uint8_t* answer, int n);
     static QString serialNumber(const uint8_t* answer, int n);
+    // The BLE link's chunk-size answer (FE 09): the bytes after the first
+    // one, big-endian; 0 when the answer fails or names no size in 1-4096.
+    static int chunkSize(const uint8_t* answer, int n);
+    // The BLE link's MAC-address answer (F0 CF): its data in upper-case hex;
+    // empty when the answer fails.
+    static QString macAddress(const uint8_t* answer, int n);
     static const QDMStatusRow& noAnswerText();
     // The failure of a result: its code and text.
     template <class Result>

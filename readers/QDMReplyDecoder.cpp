@@ -164,6 +164,27 @@ QString QDMDeviceAPI::productNumber(const uint8_t* answer, int n)
     return serviceUtils::bytesToHexString(answer + 2, count).isNull() ? QStringLiteral("") : serviceUtils::bytesToHexString(answer + 2, count);
 }
 
+int QDMDeviceAPI::chunkSize(const uint8_t* answer, int n)
+{
+    if (!endsWithOk(answer, n))
+        return 0;
+    // Read until the size passes 4096: leading zero bytes are allowed.
+    qint64 size = 0;
+    for (int i = 1; i < n - 2; ++i) {
+        size = (size << 8) | answer[i];
+        if (size > 4096)
+            return 0;
+    }
+    return int(size);
+}
+
+QString QDMDeviceAPI::macAddress(const uint8_t* answer, int n)
+{
+    if (!endsWithOk(answer, n))
+        return QString();
+    return serviceUtils::bytesToHexString(answer, n - 2).toUpper();
+}
+
 QString QDMDeviceAPI::serialNumber(const uint8_t* answer, int n)
 {
     if (!answer || !endsWithOk(answer, n) || n - 2 < 2)

@@ -179,16 +179,10 @@ int AppleAudioDriver::transCommand(const uint8_t* cmd, int cmdLen, uint8_t* resB
         const int n = AppleCoreDriver::transCommand(command.data(), len, answer.data(), g_baudRate, kCommandTimeOut);
         if (n < 1)
             return n;
-        if (offset + n > resCap)
-            return -1; // the caller's buffer cannot hold the whole answer
-        std::memcpy(resBuf + offset, answer.data(), std::size_t(n));
-        const int chained = chainNext(answer.data(), n);
-        if (chained < 0)
-            return offset + n;
-        const auto next = uint8_t(chained);
-        offset += n - 4;
-        if (next == 0)
-            return offset;
+        uint8_t next = 0;
+        const int taken = takeChunk(answer.data(), n, resBuf, resCap, &offset, &next);
+        if (taken != kChainMore)
+            return taken;
         const uint8_t more[] = {0xF0, 0x80, 0x00, 0x00, next};
         std::memcpy(command.data(), more, sizeof more);
         len = int(sizeof more);
@@ -211,6 +205,22 @@ int AppleAudioDriver::chainNext(const uint8_t* chunk, int n)
     if (!chunk || n < 4 || chunk[n - 2] != 0x88 || chunk[n - 1] != 0x81)
         return -1;
     return uint8_t((chunk[n - 4] << 4) | chunk[n - 3]);
+}
+
+int AppleAudioDriver::takeChunk(const uint8_t* chunk, int n, uint8_t* resBuf, int resCap, int* offset, uint8_t* next)
+{
+    if (!chunk || n < 1 || !resBuf || !offset || *offset < 0 || *offset + n > resCap)
+        return -1; // the caller's buffer cannot hold the whole answer
+    std::memcpy(resBuf + *offset, chunk, std::size_t(n));
+    const int chained = chainNext(chunk, n);
+    if (chained < 0)
+        return *offset + n;
+    *offset += n - 4;
+    if (chained == 0)
+        return *offset;
+    if (next)
+        *next = uint8_t(chained);
+    return kChainMore;
 }
 
 void AppleAudioDriver::transCommandStop()

@@ -41,4 +41,10 @@ public:
     // A chunk's trailer A B 88 81: the next chunk number ((A << 4 | B) & 0xFF),
     // or -1 when the chunk is not chained.
     static int chainNext(const uint8_t* chunk, int n);
+    // One chunk of an answer taken into `resBuf` at `*offset` (a chained
+    // chunk's trailer is overwritten by the next one): the whole answer's
+    // length when this chunk ends it, kChainMore with `*next` set to the chunk
+    // to ask for, or -1 when `resBuf` cannot hold it.
+    static constexpr int kChainMore = -100;
+    static int takeChunk(const uint8_t* chunk, int n, uint8_t* resBuf, int resCap, int* offset, uint8_t* next);
 };

@@ -195,6 +195,38 @@ private slots:
         QVERIFY(QDMDeviceAPI::productNumber(reinterpret_cast<const uint8_t*>(bad.constData()), 2).isNull());
     }
 
+    // The BLE link's set-up answers: the chunk size and the MAC address.
+    void link_setup_answers_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<QString>("mac");
+        QTest::newRow("size in one byte") << QByteArray::fromHex("01649000") << 100 << QStringLiteral("0164");
+        QTest::newRow("size in two bytes") << QByteArray::fromHex("0101009000") << 256 << QStringLiteral("010100");
+        QTest::newRow("largest size") << QByteArray::fromHex("0110009000") << 4096 << QStringLiteral("011000");
+        QTest::newRow("past the largest") << QByteArray::fromHex("0110019000") << 0 << QStringLiteral("011001");
+        QTest::newRow("leading zero bytes") << QByteArray::fromHex("0100000000002f9000") << 47 << QStringLiteral("0100000000002F");
+        QTest::newRow("many bytes") << QByteArray::fromHex("01ffffffffffffffffffffff9000") << 0 << QStringLiteral("01FFFFFFFFFFFFFFFFFFFFFF");
+        QTest::newRow("size zero") << QByteArray::fromHex("01009000") << 0 << QStringLiteral("0100");
+        QTest::newRow("no size after the first byte") << QByteArray::fromHex("019000") << 0 << QStringLiteral("01");
+        QTest::newRow("status word alone") << QByteArray::fromHex("9000") << 0 << QString();
+        QTest::newRow("failing status") << QByteArray::fromHex("01646f00") << 0 << QString();
+        QTest::newRow("one byte") << QByteArray::fromHex("90") << 0 << QString();
+        QTest::newRow("no answer") << QByteArray() << 0 << QString();
+    }
+    void link_setup_answers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, chunk);
+        QFETCH(QString, mac);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(answer.constData());
+        QCOMPARE(QDMDeviceAPI::chunkSize(bytes, int(answer.size())), chunk);
+        QCOMPARE(QDMDeviceAPI::macAddress(bytes, int(answer.size())), mac);
+        // A failed exchange's negative length reads as no answer.
+        QCOMPARE(QDMDeviceAPI::chunkSize(bytes, -3), 0);
+        QVERIFY(QDMDeviceAPI::macAddress(bytes, -3).isNull());
+    }
+
     void receive_buffer_data()
     {
         QTest::addColumn<QStringList>("notifications");

@@ -1,5 +1,5 @@
-// The card-read reply, PIN, product-number and serial-number decoders over
-// arbitrary answers.
+// The card-read reply, PIN, product-number and serial-number decoders, and the
+// BLE link's chunk-size and MAC-address answers, over arbitrary answers.
 #include "QDMDeviceAPI.h"
 
 #include <cstdint>
@@ -20,5 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDMDeviceAPI::decodePin(answer.data(), n, true);
     QDMDeviceAPI::productNumber(answer.data(), n);
     QDMDeviceAPI::serialNumber(answer.data(), n);
+    const int chunk = QDMDeviceAPI::chunkSize(answer.data(), n);
+    if (chunk < 0 || chunk > 4096 || (chunk > 0 && !QDMDeviceAPI::endsWithOk(answer.data(), n)))
+        std::abort();
+    const QString mac = QDMDeviceAPI::macAddress(answer.data(), n);
+    if (mac.size() != (QDMDeviceAPI::endsWithOk(answer.data(), n) ? 2 * (n - 2) : 0) || mac != mac.toUpper())
+        std::abort();
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "bleDiscovery.h"
 #include "ReadersLog.h"
+#include "QDMDeviceAPI.h"
 
 #include "Clock.h"
-#include "Hex.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
@@ -430,17 +430,10 @@ bool bleDiscovery::getBlePackage()
 {
     static const uint8_t cmd[5] = {0xFE, 0x09, 0x00, 0x00, 0x00};
     uint8_t res[32] = {};
-    const int n = sendCommand(cmd, 5, res, sizeof res, 3);
-    if (n < 2 || res[n - 2] != 0x90 || res[n - 1] != 0x00)
-        return false;
-    const QString hex = bytesToHexString(res, n - 2);
-    if (hex.size() <= 2)
-        return false; // no number to read
-    bool ok = false;
-    const qlonglong size = hex.mid(2).toLongLong(&ok, 16);
-    if (!ok || size <= 0 || size > 4096)
+    const int size = QDMDeviceAPI::chunkSize(res, sendCommand(cmd, 5, res, sizeof res, 3));
+    if (size <= 0)
         return false; // no usable chunk size: the address decides
-    m_subPackageSize.store(int(size));
+    m_subPackageSize.store(size);
     return true;
 }
 
@@ -448,10 +441,7 @@ QString bleDiscovery::getMacAddress()
 {
     static const uint8_t cmd[5] = {0xF0, 0xCF, 0x01, 0x00, 0x00};
     uint8_t res[32] = {};
-    const int n = sendCommand(cmd, 5, res, sizeof res, 3);
-    if (n < 2 || res[n - 2] != 0x90 || res[n - 1] != 0x00)
-        return {};
-    return bytesToHexString(res, n - 2).toUpper();
+    return QDMDeviceAPI::macAddress(res, sendCommand(cmd, 5, res, sizeof res, 3));
 }
 
 double bleDiscovery::systemVersion()
@@ -484,13 +474,6 @@ void bleDiscovery::autoSetMTU()
         }
     }
     m_subPackageSize.store(size);
-}
-
-QString bleDiscovery::bytesToHexString(const uint8_t* bytes, int dataLen)
-{
-    if (!bytes || dataLen < 1)
-        return {};
-    return pos::hex::encode(bytes, dataLen, pos::hex::Case::Lower);
 }
 
 // ---- Saved devices --------------------------------------------------------------------

@@ -83,8 +83,6 @@ public:
     void autoSetMTU();
     int subPackageSize() const { return m_subPackageSize.load(); }
 
-    static QString bytesToHexString(const uint8_t* bytes, int dataLen);
-
     QStringList loadSavedDevices() const;
     void addSavedDevice(const pos::ble::Peripheral& peripheral);
     void removeSavedDevice(const QString& identifier);
