@@ -196,21 +196,8 @@ int DiffManchester::sendCommand(const uint8_t* cmd, int len, uint8_t* recvBuf, i
         mTimeoutBeginTime = mHoldBeginTime = now();
     }
     int n = audioListen(timeOut);
-    if (n >= 0) {
-        if (numbered) {
-            if (n < 2 || responseBuf[0] != 0xFF) {
-                qInfo("错误的返回数据, %02X", n > 0 ? responseBuf[0] : 0);
-                n = -1;
-            } else {
-                const int payload = std::min(n - 2, recvCap);
-                std::memcpy(recvBuf, responseBuf + 2, std::size_t(payload));
-                n = payload;
-            }
-        } else {
-            n = std::min(n, recvCap);
-            std::memcpy(recvBuf, responseBuf, std::size_t(n));
-        }
-    }
+    if (n >= 0)
+        n = takePayload(responseBuf, n, numbered, recvBuf, recvCap);
     std::memset(responseBuf, 0, sizeof responseBuf);
     mLLStatus = 3;
     return n;
@@ -295,6 +282,35 @@ int DiffManchester::audioListen(double timeOut)
     return 0;
 }
 
+bool DiffManchester::acceptsAnswer(const uint8_t* data, int len, bool numbered, uint8_t sequence)
+{
+    if (!data || len < 1)
+        return false;
+    // The link's answer buffer bounds what an answer may be.
+    if (len > kResponseBufSize || !MVAudioUtils::checkCRC(data, std::size_t(len)))
+        return false;
+    // A numbered answer carries the sequence byte of the frame it answers: one
+    // with another number is a late answer to an earlier frame (a resent one
+    // answered twice) and is not this exchange's.
+    return !(numbered && len >= 4 && data[0] == 0xFF && data[1] != sequence);
+}
+
+int DiffManchester::takePayload(const uint8_t* answer, int n, bool numbered, uint8_t* recvBuf, int recvCap)
+{
+    if (!numbered) {
+        n = std::min(n, recvCap);
+        std::memcpy(recvBuf, answer, std::size_t(n));
+        return n;
+    }
+    if (n < 2 || answer[0] != 0xFF) {
+        qInfo("错误的返回数据, %02X", n > 0 ? answer[0] : 0);
+        return -1;
+    }
+    const int payload = std::min(n - 2, recvCap);
+    std::memcpy(recvBuf, answer + 2, std::size_t(payload));
+    return payload;
+}
+
 int DiffManchester::cbRetResolveData(const uint8_t* data, int len)
 {
     if (!data || len < 1) {
@@ -303,13 +319,7 @@ int DiffManchester::cbRetResolveData(const uint8_t* data, int len)
     }
     if (mLLStatus != 2)
         return 0;
-    // The link's answer buffer bounds what an answer may be.
-    if (len > kResponseBufSize || !MVAudioUtils::checkCRC(data, std::size_t(len)))
-        return 0;
-    // A numbered answer carries the sequence byte of the frame it answers: one
-    // with another number is a late answer to an earlier frame (a resent one
-    // answered twice) and is not this exchange's.
-    if (mNumbered && len >= 4 && data[0] == 0xFF && data[1] != mSequence)
+    if (!acceptsAnswer(data, len, mNumbered, mSequence))
         return 0;
     std::lock_guard l(m_lock);
     if (mCommState == Framing || mCommState == TimedOut || mCommState == Answered || mCommState == Stopped)

@@ -38,6 +38,16 @@ public:
     void sendControlFrameResend();
     void sendControlFrameWait();
 
+    // Whether a demodulated frame of `len` bytes (payload and CRC) is an answer
+    // the link takes: it fits the answer buffer and its CRC holds, and a
+    // numbered one (0xFF first) carries the sequence byte `sequence` of the
+    // frame it answers.
+    static bool acceptsAnswer(const uint8_t* data, int len, bool numbered, uint8_t sequence);
+    // What the caller receives from an accepted answer of `n` bytes (CRC
+    // dropped): the payload copied into `recvBuf`, at most `recvCap` bytes, and
+    // its length; -1 for a numbered answer without its 0xFF and sequence byte.
+    static int takePayload(const uint8_t* answer, int n, bool numbered, uint8_t* recvBuf, int recvCap);
+
     int cbRetResolveData(const uint8_t* data, int len) override;
     int cbFrameResend() override;
     int cbFrameWait() override;

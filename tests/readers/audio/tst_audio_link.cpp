@@ -147,6 +147,50 @@ private slots:
         QCOMPARE(reader->playTimes().size(), std::size_t(1));
     }
 
+    void answerFrame_data()
+    {
+        // The frame as the reader sends it (its CRC appended unless spoiled),
+        // the exchange's numbering and sequence byte; whether the link takes
+        // it, and what a caller with room for 3 bytes receives (-1: refused).
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("goodCrc");
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<int>("sequence");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("received");
+        QTest::newRow("numbered, own sequence") << QByteArray("\xFF\x05\x90\x00", 4) << true << true << 5 << true << 2;
+        QTest::newRow("numbered, another sequence") << QByteArray("\xFF\x04\x90\x00", 4) << true << true << 5 << false << 0;
+        QTest::newRow("numbered, payload past the room") << QByteArray("\xFF\x05\x01\x02\x03\x04", 6) << true << true << 5 << true << 3;
+        QTest::newRow("numbered, no FF first") << QByteArray("\x00\x05\x90\x00", 4) << true << true << 5 << true << -1;
+        QTest::newRow("numbered, one byte") << QByteArray("\xFF", 1) << true << true << 5 << true << -1;
+        QTest::newRow("bad CRC") << QByteArray("\xFF\x05\x90\x00", 4) << false << true << 5 << false << 0;
+        QTest::newRow("CRC alone") << QByteArray() << true << false << 0 << false << 0;
+        QTest::newRow("unnumbered, any first byte") << QByteArray("\x04\x90\x00", 3) << true << false << 5 << true << 3;
+        QTest::newRow("longer than the answer buffer") << QByteArray(DiffManchester::kResponseBufSize - 1, 'a') << true << false << 0 << false << 0;
+    }
+    void answerFrame()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, goodCrc);
+        QFETCH(bool, numbered);
+        QFETCH(int, sequence);
+        QFETCH(bool, accepted);
+        QFETCH(int, received);
+        std::vector<uint8_t> frame(body.begin(), body.end());
+        const uint16_t crc = crc16(frame.data(), frame.size()) ^ (goodCrc ? 0 : 0x0101);
+        frame.push_back(uint8_t(crc & 0xFF));
+        frame.push_back(uint8_t(crc >> 8));
+        QCOMPARE(DiffManchester::acceptsAnswer(frame.data(), int(frame.size()), numbered, uint8_t(sequence)), accepted);
+        if (!accepted)
+            return;
+        std::vector<uint8_t> room(3, 0);
+        const int n = int(frame.size()) - 2;
+        QCOMPARE(DiffManchester::takePayload(frame.data(), n, numbered, room.data(), int(room.size())), received);
+        const int skip = numbered ? 2 : 0;
+        for (int i = 0; i < received; ++i)
+            QCOMPARE(room[std::size_t(i)], frame[std::size_t(i + skip)]);
+    }
+
     void silentReader_data()
     {
         QTest::addColumn<bool>("numbered");
