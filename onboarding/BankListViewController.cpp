@@ -72,6 +72,13 @@ void BankListViewController::parseData(const QByteArray& body)
         return;
     }
     // A reply that is not JSON or has no bank list leaves the list as it is.
+    m_bankArray.append(readBanks(body));
+    reloadData();
+}
+
+QList<Bank> BankListViewController::readBanks(const QByteArray& body)
+{
+    QList<Bank> banks;
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     for (const auto& v : doc.object().value(QStringLiteral("bank")).toArray()) {
         const QJsonObject o = v.toObject();
@@ -79,9 +86,9 @@ void BankListViewController::parseData(const QByteArray& body)
         bank.b2cDictId = onboarding::text(o, QStringLiteral("b2cDictId"));
         bank.dict = onboarding::text(o, QStringLiteral("dict"));
         bank.gbid = onboarding::text(o, QStringLiteral("gbid"));
-        m_bankArray.append(bank);
+        banks.append(bank);
     }
-    reloadData();
+    return banks;
 }
 
 void BankListViewController::reloadData()

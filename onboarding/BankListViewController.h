@@ -27,6 +27,8 @@ public:
     QListWidget* tableView() const { return m_tableView; }
     void networking();
     void parseData(const QByteArray& body);
+    // The banks a reply lists; none for one that is not JSON or has no list.
+    static QList<Bank> readBanks(const QByteArray& body);
     // A row tapped: its branch picker is pushed.
     void didSelectRow(int row);
 

@@ -218,20 +218,20 @@ void PatchBoltViewController::validateBankCardNetworking()
 
 void PatchBoltViewController::parseValidateBankCardNetworkBackData(const QByteArray& body)
 {
-    if (body.isEmpty()) {
+    switch (readCardCheck(body)) {
+    case CardCheck::NoReply:
         alert(kWarm, QStringLiteral("网络异常, 请稍后重试"));
         return;
-    }
-    const QJsonObject o = QJsonDocument::fromJson(body).object();
-    if (onboarding::text(o, QStringLiteral("retCode")) != QLatin1String("Y")) {
+    case CardCheck::UnknownCard:
         alert(kWarm, QStringLiteral("未知类型卡，请换卡重试"));
         return;
-    }
-    if (onboarding::text(o.value(QStringLiteral("data")).toObject(), QStringLiteral("cardType")) != QLatin1String("0")) {
+    case CardCheck::NotDebit:
         alert(kWarm, QStringLiteral("信用卡认证不通过"));
         return;
+    case CardCheck::Debit:
+        presentSignature();
+        return;
     }
-    presentSignature();
 }
 
 void PatchBoltViewController::presentSignature()

@@ -227,26 +227,36 @@ void RegisterPhaseTwoViewController::getCityAndProvinceNetworking()
 
 void RegisterPhaseTwoViewController::parseCityAndProvinceData(const QByteArray& body)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    QList<Provincial> provinces;
+    QList<City> cities;
     // An empty reply, or one that is not the parameter object, is a network failure.
-    if (body.isEmpty() || !doc.isObject()) {
+    if (!readCityAndProvince(body, &provinces, &cities)) {
         alert(kWarm, QStringLiteral("网络异常, 请稍后重试!"));
         return;
     }
     // Each lookup replaces the lists, so a repeated one adds no duplicates.
-    m_provinceArray.clear();
-    m_cityArray.clear();
+    m_provinceArray = provinces;
+    m_cityArray = cities;
+}
+
+bool RegisterPhaseTwoViewController::readCityAndProvince(const QByteArray& body, QList<Provincial>* provinces,
+                                                         QList<City>* cities)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (body.isEmpty() || !doc.isObject())
+        return false;
     const QJsonObject o = doc.object();
     for (const auto& v : o.value(QStringLiteral("ProvincialList")).toArray()) {
         const QJsonObject p = v.toObject();
-        m_provinceArray.append({onboarding::text(p, QStringLiteral("provincial")), onboarding::text(p, QStringLiteral("provincialname"))});
+        provinces->append({onboarding::text(p, QStringLiteral("provincial")), onboarding::text(p, QStringLiteral("provincialname"))});
     }
     for (const auto& v : o.value(QStringLiteral("cityList")).toArray()) {
         const QJsonObject c = v.toObject();
-        m_cityArray.append({onboarding::text(c, QStringLiteral("areaid")), onboarding::text(c, QStringLiteral("city")),
-                            onboarding::text(c, QStringLiteral("cityname")), onboarding::text(c, QStringLiteral("provincial")),
-                            onboarding::text(c, QStringLiteral("provincialname"))});
+        cities->append({onboarding::text(c, QStringLiteral("areaid")), onboarding::text(c, QStringLiteral("city")),
+                        onboarding::text(c, QStringLiteral("cityname")), onboarding::text(c, QStringLiteral("provincial")),
+                        onboarding::text(c, QStringLiteral("provincialname"))});
     }
+    return true;
 }
 
 QList<City> RegisterPhaseTwoViewController::getDetailCityArray(const Provincial& province)
@@ -353,20 +363,33 @@ void RegisterPhaseTwoViewController::validateBankCardNetworking()
 
 void RegisterPhaseTwoViewController::parseValidateBankCardNetworkBackData(const QByteArray& body)
 {
-    if (body.isEmpty()) {
+    switch (readCardCheck(body)) {
+    case CardCheck::NoReply:
         alert(kWarm, QStringLiteral("网络异常, 请稍后重试"));
         return;
-    }
-    const QJsonObject o = QJsonDocument::fromJson(body).object();
-    if (onboarding::text(o, QStringLiteral("retCode")) != QLatin1String("Y")) {
+    case CardCheck::UnknownCard:
         alert(kWarm, QStringLiteral("未知类型卡，请换卡重试"));
         return;
-    }
-    if (onboarding::text(o.value(QStringLiteral("data")).toObject(), QStringLiteral("cardType")) == QLatin1String("0")) {
+    case CardCheck::Debit:
         networking();
         return;
+    case CardCheck::NotDebit:
+        alert(kWarm, QStringLiteral("信用卡认证不通过"));
+        return;
     }
-    alert(kWarm, QStringLiteral("信用卡认证不通过"));
+}
+
+RegisterPhaseTwoViewController::CardCheck RegisterPhaseTwoViewController::readCardCheck(const QByteArray& body)
+{
+    if (body.isEmpty())
+        return CardCheck::NoReply;
+    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    if (onboarding::text(o, QStringLiteral("retCode")) != QLatin1String("Y"))
+        return CardCheck::UnknownCard;
+    // Only a debit card ("0") is taken.
+    if (onboarding::text(o.value(QStringLiteral("data")).toObject(), QStringLiteral("cardType")) == QLatin1String("0"))
+        return CardCheck::Debit;
+    return CardCheck::NotDebit;
 }
 
 void RegisterPhaseTwoViewController::networking()

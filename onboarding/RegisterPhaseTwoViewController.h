@@ -56,12 +56,18 @@ public:
     // Region lookup.
     void getCityAndProvinceNetworking();
     virtual void parseCityAndProvinceData(const QByteArray& body);
+    // The region lists a lookup reply carries; false for an empty reply or one
+    // that is not the parameter object.
+    static bool readCityAndProvince(const QByteArray& body, QList<Provincial>* provinces, QList<City>* cities);
     QList<City> getDetailCityArray(const Provincial& province);
 
     // "下一步" and its two confirmations.
     virtual void nextButtonAction();
     virtual void validateBankCardNetworking();
     virtual void parseValidateBankCardNetworkBackData(const QByteArray& body);
+    // What the card check's reply says of the card.
+    enum class CardCheck { NoReply, UnknownCard, Debit, NotDebit };
+    static CardCheck readCardCheck(const QByteArray& body);
     void networking();
     void parseData(const QByteArray& body);
     // The merchant-record query and the leave question: nothing on the screen sends them.

@@ -262,19 +262,25 @@ void VersionController::onCheckVersion()
     });
 }
 
-bool VersionController::parseStoreReply(const QByteArray& body)
+VersionController::StoreRelease VersionController::readStoreReply(const QByteArray& body)
 {
     if (body.isEmpty())
-        return false;
+        return {};
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (!doc.isObject())
-        return false;
+        return {};
     const QJsonArray results = doc.object().value(QStringLiteral("results")).toArray();
     if (results.isEmpty())
-        return false;
+        return {};
     const QJsonObject first = results.first().toObject();
-    const QString storeVersion = records::text(first, QStringLiteral("version"));
-    const QString trackUrl = records::text(first, QStringLiteral("trackViewUrl"));
+    return {records::text(first, QStringLiteral("version")), records::text(first, QStringLiteral("trackViewUrl"))};
+}
+
+bool VersionController::parseStoreReply(const QByteArray& body)
+{
+    const StoreRelease release = readStoreReply(body);
+    const QString& storeVersion = release.version;
+    const QString trackUrl = release.trackUrl;
     // Part by part as numbers: 2.1.10 is older than 2.2.0.
     if (storeVersion.isEmpty() || version::compareDotted(version::bundleShortVersion(), storeVersion) >= 0)
         return false;

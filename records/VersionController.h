@@ -3,6 +3,8 @@
 // but no control reaches it.
 #include "ViewController.h"
 
+#include <QString>
+
 class QLabel;
 class QPushButton;
 
@@ -18,6 +20,13 @@ public:
     void onCheckVersion();
     // Reads the store's reply; true when it offered the update.
     bool parseStoreReply(const QByteArray& body);
+    // The store's newest version and its page as its reply names them; no
+    // version for an empty or unreadable reply or one without results.
+    struct StoreRelease {
+        QString version;
+        QString trackUrl;
+    };
+    static StoreRelease readStoreReply(const QByteArray& body);
 
 protected:
     void viewDidLoad() override;
