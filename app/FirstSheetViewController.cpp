@@ -251,18 +251,19 @@ void FirstSheetViewController::push(ViewController* vc)
 
 void FirstSheetViewController::pushReviewResult(const QString& className)
 {
-    ViewController* vc = screen(className, QStringLiteral("审核结果"));
-    if (auto* review = dynamic_cast<ReviewResultScreen*>(vc))
-        review->setLayer_back(1);
+    ViewController* vc = ScreenRegistry::createOffering<ReviewResultScreen>(className);
+    if (!vc)
+        vc = new PlaceholderViewController(QStringLiteral("审核结果"), className);
+    dynamic_cast<ReviewResultScreen*>(vc)->setLayer_back(1);
     push(vc);
 }
 
 void FirstSheetViewController::collectMoney()
 {
-    ViewController* vc = ScreenRegistry::create(QStringLiteral("ZCalculatorController"));
-    if (auto* titled = dynamic_cast<TitledScreen*>(vc))
-        titled->initWithTitle(QStringLiteral("我要收款"));
-    if (!vc)
+    ViewController* vc = ScreenRegistry::createOffering<TitledScreen>(QStringLiteral("ZCalculatorController"));
+    if (vc)
+        dynamic_cast<TitledScreen*>(vc)->initWithTitle(QStringLiteral("我要收款"));
+    else
         vc = new PlaceholderViewController(QStringLiteral("我要收款"), QStringLiteral("ZCalculatorController"));
     push(vc);
 }
@@ -292,11 +293,10 @@ void FirstSheetViewController::userMessage()
 namespace {
 ViewController* inquiry(int dependency, const QString& title)
 {
-    ViewController* vc = ScreenRegistry::create(QStringLiteral("InquiryViewController"));
+    ViewController* vc = ScreenRegistry::createOffering<InquiryScreen>(QStringLiteral("InquiryViewController"));
     if (!vc)
         vc = new PlaceholderViewController(title, QStringLiteral("InquiryViewController"));
-    if (auto* q = dynamic_cast<InquiryScreen*>(vc))
-        q->setDependency(dependency);
+    dynamic_cast<InquiryScreen*>(vc)->setDependency(dependency);
     return vc;
 }
 } // namespace

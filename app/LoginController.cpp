@@ -333,10 +333,9 @@ void LoginController::parseData(const QByteArray& body, const QString& password)
 
 void LoginController::showAgreement()
 {
-    ViewController* vc = ScreenRegistry::create(QStringLiteral("InterviewTwoViewController"));
+    ViewController* vc = ScreenRegistry::createOffering<AgreementScreen>(QStringLiteral("InterviewTwoViewController"));
     auto* agreement = dynamic_cast<AgreementScreen*>(vc);
     if (!agreement) {
-        delete vc;
         auto* standIn = new PlaceholderViewController(QStringLiteral("商户协议"), QStringLiteral("InterviewTwoViewController"));
         vc = standIn;
         agreement = standIn;

@@ -336,13 +336,11 @@ void LoginViewController::parseData(const QByteArray& body, const QString& sentP
 void LoginViewController::openRegistrationWizard(const QString& tel)
 {
     const QString cls = QStringLiteral("InterviewViewController");
-    ViewController* vc = ScreenRegistry::create(cls);
-    if (auto* wizard = dynamic_cast<RegistrationWizardScreen*>(vc)) {
-        wizard->setRegisterTel(tel);
-    } else {
-        delete vc;
+    ViewController* vc = ScreenRegistry::createOffering<RegistrationWizardScreen>(cls);
+    if (vc)
+        dynamic_cast<RegistrationWizardScreen*>(vc)->setRegisterTel(tel);
+    else
         vc = new PlaceholderViewController(QStringLiteral("商户面签"), cls);
-    }
     if (auto* nav = navigationController())
         nav->pushViewController(vc, true);
     else

@@ -186,15 +186,14 @@ void MyViewController::tableViewDidSelectRow(int row)
                                         QStringLiteral("ChangePasswordViewController")};
     if (row < 0 || row >= classes.size())
         return;
-    ViewController* vc = ScreenRegistry::create(classes[row]);
+    ViewController* vc = nullptr;
     if (row == 1 || row == 2) {
-        const QString direction = row == 1 ? QStringLiteral("collectionQuery") : QStringLiteral("immediatelyQuery");
-        if (auto* query = dynamic_cast<CollectionQueryScreen*>(vc)) {
-            query->setFromDirection(direction);
-        } else {
-            delete vc;
-            vc = nullptr;
-        }
+        vc = ScreenRegistry::createOffering<CollectionQueryScreen>(classes[row]);
+        if (vc)
+            dynamic_cast<CollectionQueryScreen*>(vc)->setFromDirection(row == 1 ? QStringLiteral("collectionQuery")
+                                                                                : QStringLiteral("immediatelyQuery"));
+    } else {
+        vc = ScreenRegistry::create(classes[row]);
     }
     if (!vc)
         vc = new PlaceholderViewController(kRows[row], classes[row]);

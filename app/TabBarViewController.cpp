@@ -122,9 +122,11 @@ QPixmap TabBarViewController::darwTabBarItemBackGroundImageWithSize(const QSize&
 
 void TabBarViewController::setUI()
 {
-    ViewController* calculator = screenOrStandIn(QStringLiteral("ZCalculatorController"), QStringLiteral("我要收款"));
-    if (auto* titled = dynamic_cast<TitledScreen*>(calculator))
-        titled->initWithTitle(QStringLiteral("我要收款"));
+    ViewController* calculator = ScreenRegistry::createOffering<TitledScreen>(QStringLiteral("ZCalculatorController"));
+    if (calculator)
+        dynamic_cast<TitledScreen*>(calculator)->initWithTitle(QStringLiteral("我要收款"));
+    else
+        calculator = new PlaceholderViewController(QStringLiteral("我要收款"), QStringLiteral("ZCalculatorController"));
     QList<ViewController*> tabs = {
         new SignNavController(calculator),
         new NavigationController(screenOrStandIn(QStringLiteral("WithDrawViewController"), QStringLiteral("提现"))),

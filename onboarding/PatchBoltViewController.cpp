@@ -236,7 +236,7 @@ void PatchBoltViewController::parseValidateBankCardNetworkBackData(const QByteAr
 
 void PatchBoltViewController::presentSignature()
 {
-    ViewController* sign = ScreenRegistry::create(QStringLiteral("SignViewController"));
+    ViewController* sign = ScreenRegistry::createOffering<RegistrationSignatureScreen>(QStringLiteral("SignViewController"));
     if (!sign)
         sign = new PlaceholderViewController(QStringLiteral("签名确认"), QStringLiteral("SignViewController"));
     QPointer<PatchBoltViewController> self(this);
@@ -251,11 +251,10 @@ void PatchBoltViewController::presentSignature()
                 self->dismissViewControllerAnimated(true);
                 return;
             }
-            ViewController* next = ScreenRegistry::create(QStringLiteral("NowCheckingController"));
+            ViewController* next = ScreenRegistry::createOffering<ReviewResultScreen>(QStringLiteral("NowCheckingController"));
             if (!next)
                 next = new PlaceholderViewController(QStringLiteral("审核结果"), QStringLiteral("NowCheckingController"));
-            if (auto* review = dynamic_cast<ReviewResultScreen*>(next))
-                review->setLayer_back(1);
+            dynamic_cast<ReviewResultScreen*>(next)->setLayer_back(1);
             if (auto* nav = self->navigationController())
                 nav->pushViewController(next, true);
             else

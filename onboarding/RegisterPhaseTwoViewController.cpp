@@ -426,7 +426,7 @@ void RegisterPhaseTwoViewController::parseData(const QByteArray& body)
 
 void RegisterPhaseTwoViewController::presentSignature()
 {
-    ViewController* sign = ScreenRegistry::create(QStringLiteral("SignViewController"));
+    ViewController* sign = ScreenRegistry::createOffering<RegistrationSignatureScreen>(QStringLiteral("SignViewController"));
     if (!sign)
         sign = new PlaceholderViewController(QStringLiteral("签名确认"), QStringLiteral("SignViewController"));
     QPointer<RegisterPhaseTwoViewController> self(this);
@@ -436,11 +436,10 @@ void RegisterPhaseTwoViewController::presentSignature()
             if (!self)
                 return;
             if (result == QLatin1String("success")) {
-                ViewController* next = ScreenRegistry::create(QStringLiteral("NowCheckingController"));
+                ViewController* next = ScreenRegistry::createOffering<ReviewResultScreen>(QStringLiteral("NowCheckingController"));
                 if (!next)
                     next = new PlaceholderViewController(QStringLiteral("审核结果"), QStringLiteral("NowCheckingController"));
-                if (auto* review = dynamic_cast<ReviewResultScreen*>(next))
-                    review->setLayer_back(1);
+                dynamic_cast<ReviewResultScreen*>(next)->setLayer_back(1);
                 if (auto* nav = self->navigationController())
                     nav->pushViewController(next, true);
                 else

@@ -268,10 +268,10 @@ void NowCheckingController::parseData(const QByteArray& body)
         p->setT0fixedamount(t("t0fixedamount"));
         p->setT0maxamount(t("t0maxamount"));
         p->setT0minamount(t("t0minamount"));
-        pushResult(ScreenRegistry::create(QStringLiteral("PassCheckController")));
+        pushResult(ScreenRegistry::createOffering<ReviewResultScreen>(QStringLiteral("PassCheckController")));
     } else if (status == DefaultMessage::Rejected) {
         dm->setRspMsg(json::unchangedText(o, QStringLiteral("rspMsg")));
-        pushResult(ScreenRegistry::create(QStringLiteral("NotPassCheckingViewController")));
+        pushResult(ScreenRegistry::createOffering<ReviewResultScreen>(QStringLiteral("NotPassCheckingViewController")));
     }
 }
 

@@ -5,6 +5,7 @@
 // screen's own list fills only when the merchant pulls it, one signed page of
 // 20 at a time.
 #include "RecordModel.h"
+#include "ScreenContracts.h"
 #include "ViewController.h"
 
 #include <QList>
@@ -97,11 +98,11 @@ private:
 
 // The collection history ("collectionQuery") or the same-day-arrival records
 // ("immediatelyQuery"), set by the opener.
-class CollectionQueryViewController : public CollectionCriteriaScreen {
+class CollectionQueryViewController : public CollectionCriteriaScreen, public CollectionQueryScreen {
     Q_OBJECT
 public:
     explicit CollectionQueryViewController(QObject* parent = nullptr);
-    void setFromDirection(const QString& v) { m_fromDirection = v; }
+    void setFromDirection(const QString& v) override { m_fromDirection = v; }
     QString fromDirection() const { return m_fromDirection; }
 
     FilteredField* timeStartTextField() const { return m_timeStart; }

@@ -141,11 +141,10 @@ void MyAccountViewController::push(ViewController* vc)
 void MyAccountViewController::tableViewDidSelectRow(int row)
 {
     auto inquiry = [](int dependency) {
-        ViewController* vc = ScreenRegistry::create(QStringLiteral("InquiryViewController"));
+        ViewController* vc = ScreenRegistry::createOffering<InquiryScreen>(QStringLiteral("InquiryViewController"));
         if (!vc)
             vc = new PlaceholderViewController(menuTexts().value(dependency), QStringLiteral("InquiryViewController"));
-        if (auto* q = dynamic_cast<InquiryScreen*>(vc))
-            q->setDependency(dependency);
+        dynamic_cast<InquiryScreen*>(vc)->setDependency(dependency);
         return vc;
     };
     switch (row) {
@@ -160,11 +159,10 @@ void MyAccountViewController::tableViewDidSelectRow(int row)
             cls = QStringLiteral("NowCheckingController");
         if (cls.isEmpty())
             break; // registration not done: nothing
-        ViewController* vc = ScreenRegistry::create(cls);
+        ViewController* vc = ScreenRegistry::createOffering<ReviewResultScreen>(cls);
         if (!vc)
             vc = new PlaceholderViewController(QStringLiteral("审核结果"), cls);
-        if (auto* review = dynamic_cast<ReviewResultScreen*>(vc))
-            review->setLayer_back(2);
+        dynamic_cast<ReviewResultScreen*>(vc)->setLayer_back(2);
         push(vc);
         break;
     }

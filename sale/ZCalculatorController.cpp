@@ -293,13 +293,14 @@ void ZCalculatorController::pushReaderSelection(std::function<void()> onConnecte
     auto* nav = navigationController();
     if (!nav)
         return;
-    ViewController* vc = ScreenRegistry::create(QStringLiteral("TerminalManageViewController"));
-    if (auto* titled = dynamic_cast<TitledScreen*>(vc))
-        titled->initWithTitle(QStringLiteral("设备连接"));
-    if (auto* connectScreen = dynamic_cast<ReaderConnectScreen*>(vc))
-        connectScreen->setDidFinishConnectHandler(std::move(onConnected));
-    if (!vc)
+    ViewController* vc = ScreenRegistry::createOffering<TitledScreen, ReaderConnectScreen>(
+        QStringLiteral("TerminalManageViewController"));
+    if (vc) {
+        dynamic_cast<TitledScreen*>(vc)->initWithTitle(QStringLiteral("设备连接"));
+        dynamic_cast<ReaderConnectScreen*>(vc)->setDidFinishConnectHandler(std::move(onConnected));
+    } else {
         vc = new PlaceholderViewController(QStringLiteral("设备连接"), QStringLiteral("TerminalManageViewController"));
+    }
     nav->pushViewController(vc, true);
 }
 

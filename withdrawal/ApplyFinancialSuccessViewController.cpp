@@ -108,11 +108,10 @@ void ApplyFinancialSuccessViewController::submitBtnAction()
     if (!nav)
         return;
     const QString cls = QStringLiteral("InquiryViewController");
-    ViewController* query = ScreenRegistry::create(cls);
+    ViewController* query = ScreenRegistry::createOffering<InquiryScreen>(cls);
     if (!query)
         query = new PlaceholderViewController(QStringLiteral("D0理财提现查询"), cls);
-    if (auto* inquiry = dynamic_cast<InquiryScreen*>(query))
-        inquiry->setDependency(2);
+    dynamic_cast<InquiryScreen*>(query)->setDependency(2);
     QList<ViewController*> stack = nav->viewControllers();
     static const QStringList withdrawalScreens = {QStringLiteral("ApplyFinancialSuccessViewController"),
                                                   QStringLiteral("ApplyFinancialWithdrawal"),

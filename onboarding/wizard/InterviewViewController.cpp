@@ -53,6 +53,13 @@ InterviewViewController::InterviewViewController(QObject* parent)
 {
 }
 
+void InterviewViewController::setRegisterTel(const QString& tel)
+{
+    auto record = std::make_shared<RegisterModel>();
+    record->setTel(tel);
+    m_registerModel = std::move(record);
+}
+
 void InterviewViewController::viewDidLoad()
 {
     wizard::paint(view(), Qt::white);

@@ -2,6 +2,7 @@
 // "面签进件": the wizard's start. Two cards, individual and enterprise, each
 // with the monthly amounts the login gave; tapping one sets the record's
 // merchant type and opens the profile confirmation.
+#include "ScreenContracts.h"
 #include "ViewController.h"
 #include "WizardFlow.h"
 
@@ -48,13 +49,15 @@ private:
     QWidget* m_lineView;
 };
 
-class InterviewViewController : public ViewController, public WizardStep {
+class InterviewViewController : public ViewController, public WizardStep, public RegistrationWizardScreen {
     Q_OBJECT
 public:
     explicit InterviewViewController(QObject* parent = nullptr);
 
     void setRegisterModel(std::shared_ptr<RegisterModel> record) override { m_registerModel = std::move(record); }
     std::shared_ptr<RegisterModel> registerModel() const override { return m_registerModel; }
+    // The alternative login's opening: a new record for the mobile number.
+    void setRegisterTel(const QString& tel) override;
 
     const QList<Interview>& interviewArray() const { return m_interviewArray; }
     QList<InterviewTableViewCell*> cells() const { return m_cells; }

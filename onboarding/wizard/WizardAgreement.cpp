@@ -42,10 +42,9 @@ ViewController* pushAgreement(ViewController* from, const Record& record)
     NavigationController* nav = from ? from->navigationController() : nullptr;
     if (!nav || nav->topViewController() != from)
         return nullptr;
-    ViewController* vc = ScreenRegistry::create(kAgreement);
+    ViewController* vc = ScreenRegistry::createOffering<AgreementScreen>(kAgreement);
     auto* agreement = dynamic_cast<AgreementScreen*>(vc);
     if (!agreement) {
-        delete vc;
         auto* standIn = new PlaceholderViewController(QStringLiteral("商户协议"), kAgreement);
         vc = standIn;
         agreement = standIn;
@@ -66,10 +65,9 @@ void presentSignatureStep(ViewController* agreement, const Record& record)
     ViewController* host = agreement->navigationController();
     if (!host || host->presentedViewController())
         return;
-    ViewController* vc = ScreenRegistry::create(kSignature);
+    ViewController* vc = ScreenRegistry::createOffering<WizardSignatureScreen>(kSignature);
     auto* signature = dynamic_cast<WizardSignatureScreen*>(vc);
     if (!signature) {
-        delete vc;
         qCWarning(lcWizard) << "no signature step registered; the wizard goes on without a signature";
         pushNextViewController(agreement, record, QImage());
         return;

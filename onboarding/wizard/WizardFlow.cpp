@@ -16,7 +16,7 @@ ViewController* pushStep(ViewController* from, const QString& className, const R
     NavigationController* nav = from ? from->navigationController() : nullptr;
     if (!nav || nav->topViewController() != from)
         return nullptr;
-    ViewController* next = ScreenRegistry::create(className);
+    ViewController* next = ScreenRegistry::createOffering<WizardStep>(className);
     if (!next) {
         qCWarning(lcWizard) << "no screen registered as" << className;
         return nullptr;
