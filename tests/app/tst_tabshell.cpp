@@ -1,17 +1,24 @@
 // The alternative start-up against the simulated back end and web-site host:
 // the second login (input checks, update check, registration states, login
-// into the four-tab shell) and the account tab's signed balance request.
+// into the four-tab shell) and the account tab's signed balance request. Every
+// library is registered as the app's own build registers it, so what the login
+// and the account tab open are the real screens.
 #include "AppDelegate.h"
 #include "BackendPeer.h"
 #include "BackendWithdrawal.h"
+#include "BaseViewController.h"
+#include "CollectionQueryViewController.h"
 #include "CredentialStore.h"
 #include "DefaultMessage.h"
 #include "Devices.h"
 #include "Gestures.h"
+#include "InterviewViewController.h"
+#include "Libraries.h"
 #include "LoginViewController.h"
 #include "MyViewController.h"
 #include "NavigationController.h"
 #include "PlaceholderViewController.h"
+#include "PopupViewController.h"
 #include "ScreenContracts.h"
 #include "ScreenRegistry.h"
 #include "Settings.h"
@@ -28,6 +35,7 @@
 #include "Clock.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -40,13 +48,6 @@ const QString kLoginPath = QStringLiteral("/small_agent/appLogin.htm");
 const QString kBalancePath = QStringLiteral("/small_agent/recordAppController/balance.htm");
 const QString kDemoMerchant = QStringLiteral("100000000000001");
 const QString kDemoKey = QStringLiteral("DEMOKEY0000000000000000000000001");
-
-// The face-sign wizard as the onboarding library would register it.
-class WizardStandIn : public ViewController, public RegistrationWizardScreen {
-public:
-    void setRegisterTel(const QString& tel) override { this->tel = tel; }
-    QString tel;
-};
 
 QString md5Upper(const QString& text)
 {
@@ -115,6 +116,14 @@ class TstTabShell : public QObject {
         f.insert(QStringLiteral("d0"), d0);
         backend()->setFixtures(f);
     }
+    // build/screenshots/<name>.png, to look at.
+    void saveSnapshot(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("POS_BUILD_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        window->snapshot().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
     // The account tab alone on a stack of its own, for the demo merchant.
     MyViewController* showAccountTab()
     {
@@ -133,6 +142,7 @@ private slots:
         env = std::make_unique<TestEnv>(0.05);
         env->startSim();
         fixtures = backend()->fixtures();
+        app::registerEveryLibrary();
     }
 
     void init()
@@ -260,11 +270,14 @@ private slots:
 
     void status1OpensTheWizardWithTheTrimmedNumber()
     {
-        ScreenRegistry::registerScreen(QStringLiteral("InterviewViewController"), [] { return new WizardStandIn; });
         attempt(QStringLiteral("  13900000001  "), QStringLiteral("pass1234"));
-        WizardStandIn* wizard = nullptr;
-        QTRY_VERIFY((wizard = dynamic_cast<WizardStandIn*>(rootNav()->topViewController())));
-        QCOMPARE(wizard->tel, QStringLiteral("13900000001"));
+        InterviewViewController* wizard = nullptr;
+        QTRY_VERIFY((wizard = qobject_cast<InterviewViewController*>(rootNav()->topViewController())));
+        QVERIFY(wizard->registerModel());
+        QCOMPARE(wizard->registerModel()->tel(), QStringLiteral("13900000001"));
+        QCOMPARE(wizard->title(), QStringLiteral("面签进件"));
+        QTRY_VERIFY(wizard->isAppeared());
+        saveSnapshot(QStringLiteral("tabshell_wizard_from_login"));
         QCOMPARE(pos::Settings::shared().string(QStringLiteral("mobile")), QStringLiteral("13900000001"));
         // The profile and limits of the reply are kept, in text form.
         DefaultMessage* m = DefaultMessage::shareDefaultMessage();
@@ -273,11 +286,24 @@ private slots:
         QCOMPARE(m->shopperinform()->openT0(), QStringLiteral("1"));
         QCOMPARE(m->shopperinform()->feelist().size(), 1);
         QVERIFY(m->shopperid().isEmpty());
-        // Without a registered wizard a stand-in opens.
-        ScreenRegistry::registerScreen(QStringLiteral("InterviewViewController"), [] { return nullptr; });
+        // Each attempt starts a record of its own.
+        const auto first = wizard->registerModel();
         rootNav()->popToRootViewControllerAnimated(false);
         attempt(QStringLiteral("13900000001"), QStringLiteral("pass1234"));
-        QTRY_VERIFY(qobject_cast<PlaceholderViewController*>(rootNav()->topViewController()));
+        QTRY_VERIFY((wizard = qobject_cast<InterviewViewController*>(rootNav()->topViewController())));
+        QVERIFY(wizard->registerModel() && wizard->registerModel() != first);
+        QCOMPARE(wizard->registerModel()->tel(), QStringLiteral("13900000001"));
+
+        // Without the wizard registered, the login says so in the log and opens
+        // a page that names it.
+        ScreenRegistry::registerScreen(QStringLiteral("InterviewViewController"), [] { return nullptr; });
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("InterviewViewController")));
+        rootNav()->popToRootViewControllerAnimated(false);
+        attempt(QStringLiteral("13900000001"), QStringLiteral("pass1234"));
+        PlaceholderViewController* standIn = nullptr;
+        QTRY_VERIFY((standIn = qobject_cast<PlaceholderViewController*>(rootNav()->topViewController())));
+        QCOMPARE(standIn->standsFor(), QStringLiteral("InterviewViewController"));
+        ScreenRegistry::registerScreen(QStringLiteral("InterviewViewController"), [] { return new InterviewViewController; });
     }
 
     void loginPresentsTheFourTabShell()
@@ -316,6 +342,17 @@ private slots:
         QCOMPARE(titles, TabBarViewController::kTitles);
         QCOMPARE(tabs->selectedIndex(), 0);
         QCOMPARE(tabs->tabBar()->selectionIndicatorImage().size() / 2, QSize(375 / 4, TabBarController::kTabBarHeight));
+
+        // The first tab is the amount screen; with no review state from this
+        // login it says first that takings cannot be settled: closed here.
+        auto* calculator = qobject_cast<BaseViewController*>(qobject_cast<NavigationController*>(vcs[0])->topViewController());
+        QVERIFY(calculator);
+        QCOMPARE(calculator->metaObject()->className(), "ZCalculatorController");
+        QCOMPARE(calculator->titleString(), QStringLiteral("我要收款"));
+        PopupViewController* box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<PopupViewController*>(window->topVisibleViewController())));
+        pos::tap(box->okButton());
+        QTRY_COMPARE(window->topVisibleViewController(), calculator);
 
         // The account tab asks for the balance when it comes into view.
         QCOMPARE(backend()->requestsTo(kBalancePath).size(), 0);
@@ -499,25 +536,33 @@ private slots:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("cls");
-        QTest::newRow("today") << 0 << "TodayQueryViewController";
-        QTest::newRow("history") << 1 << "CollectionQueryViewController";
-        QTest::newRow("same day") << 2 << "CollectionQueryViewController";
-        QTest::newRow("password") << 3 << "ChangePasswordViewController";
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("direction");
+        QTest::newRow("today") << 0 << "TodayQueryViewController" << "当前收款查询" << "";
+        QTest::newRow("history") << 1 << "CollectionQueryViewController" << "历史收款查询" << "collectionQuery";
+        QTest::newRow("same day") << 2 << "CollectionQueryViewController" << "即日到账查询" << "immediatelyQuery";
+        QTest::newRow("password") << 3 << "ChangePasswordViewController" << "修改密码" << "";
     }
     void menuRowsOpenTheirScreens()
     {
         QFETCH(int, row);
         QFETCH(QString, cls);
+        QFETCH(QString, title);
+        QFETCH(QString, direction);
         MyViewController* account = showAccountTab();
         QTRY_VERIFY(account->isAppeared());
         QTRY_COMPARE(backend()->requestsTo(kBalancePath).size(), 1);
         QCOMPARE(account->tableViewNumberOfRowsInSection(), 4);
         QCOMPARE(account->tableViewCellForRow(row)->text(), MyViewController::kRows[row]);
         pos::tap(account->tableViewCellForRow(row));
-        PlaceholderViewController* next = nullptr;
-        QTRY_VERIFY((next = qobject_cast<PlaceholderViewController*>(account->navigationController()->topViewController())));
-        QCOMPARE(next->standsFor(), cls);
-        QCOMPARE(next->title(), MyViewController::kRows[row]);
+        ViewController* next = nullptr;
+        QTRY_VERIFY((next = account->navigationController()->topViewController()) != account);
+        QCOMPARE(QString::fromLatin1(next->metaObject()->className()), cls);
+        QTRY_VERIFY(next->isAppeared());
+        QCOMPARE(next->title(), title);
+        if (auto* query = qobject_cast<CollectionQueryViewController*>(next))
+            QCOMPARE(query->fromDirection(), direction);
+        saveSnapshot(QStringLiteral("tabshell_account_row_%1").arg(row));
         // Back on the tab: a new request with a new trace number.
         const int before = backend()->requestsTo(kBalancePath).size();
         account->navigationController()->popViewControllerAnimated(false);
