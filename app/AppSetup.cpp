@@ -1,5 +1,10 @@
 #include "AppSetup.h"
 #include "AppDelegate.h"
+#include "AutoSettingFee.h"
+#include "DefaultMessage.h"
+#include "PopupAction.h"
+#include "TransactionUi.h"
+#include "ZUIAction.h"
 #include "GuideViewController.h"
 #include "Gestures.h"
 #include "LoginController.h"
@@ -20,6 +25,21 @@
 #include <QTemporaryDir>
 
 namespace app {
+
+void wireEngine()
+{
+    auto& ui = TransactionUi::shared();
+    ui.dismissHUD = [] { ZUIAction::dismissHUD(); };
+    ui.showAlert = [](const QString& title, const QString& message, const QString& button) {
+        ZUIAction::showAlertWithTitle(title, message, QString(), button);
+    };
+    ui.popup = [](const QString& title, const QString& message, const QString& button) {
+        PopupAction::popupWithTitle(title, message, button, QString(), nullptr, nullptr, nullptr);
+    };
+    ui.merchantIdentifier = [] { return DefaultMessage::shareDefaultMessage()->shopperid(); };
+    TransactionUi::installReaderDefaults();
+    AutoSettingFee::setTariffContext([] { return AppDelegate::shared()->managedObjectContext(); });
+}
 
 void setupApplication(QApplication& qa)
 {

@@ -7,6 +7,9 @@ namespace app {
 void setupApplication(QApplication& qa);
 // Screens and walkthroughs of the app core.
 void registerAppCore();
+// The payment engine's screen side: busy indicator, boxes, the merchant's
+// identifier and the tariff store.
+void wireEngine();
 
 // For walkthroughs: work on a scratch copy of the settings file, as a first
 // launch (the guide shows) or as a later one.

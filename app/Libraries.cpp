@@ -1,17 +1,13 @@
 #include "Libraries.h"
 #include "AlertDelegate.h"
-#include "AppDelegate.h"
 #include "AppSetup.h"
 #include "AppleAudioInstall.h"
 #include "AudioSession.h"
-#include "AutoSettingFee.h"
 #include "Clock.h"
-#include "DefaultMessage.h"
 #include "FirstSheetViewController.h"
 #include "JNSwiperService.h"
 #include "JNSwiperUtil.h"
 #include "OnboardingScreens.h"
-#include "PopupAction.h"
 #include "QDMSwiper.h"
 #include "ReaderDriverWiring.h"
 #include "RecordsSetup.h"
@@ -19,7 +15,6 @@
 #include "SaleUiApp.h"
 #include "ScreenRegistry.h"
 #include "TerminalScreens.h"
-#include "TransactionUi.h"
 #include "WithdrawalScreens.h"
 #include "ZAlertView.h"
 #include "ZAppInitializer.h"
@@ -28,27 +23,10 @@
 #include <QPointer>
 
 namespace {
-// The payment engine links no screens: its busy indicator, boxes and merchant
-// data are these.
-void wireEngine()
-{
-    auto& ui = TransactionUi::shared();
-    ui.dismissHUD = [] { ZUIAction::dismissHUD(); };
-    ui.showAlert = [](const QString& title, const QString& message, const QString& button) {
-        ZUIAction::showAlertWithTitle(title, message, QString(), button);
-    };
-    ui.popup = [](const QString& title, const QString& message, const QString& button) {
-        PopupAction::popupWithTitle(title, message, button, QString(), nullptr, nullptr, nullptr);
-    };
-    ui.merchantIdentifier = [] { return DefaultMessage::shareDefaultMessage()->shopperid(); };
-    TransactionUi::installReaderDefaults();
-    AutoSettingFee::setTariffContext([] { return AppDelegate::shared()->managedObjectContext(); });
-}
-
 // The reader layer and the payment engine reach the screens through hooks.
 void wireLayers()
 {
-    wireEngine();
+    app::wireEngine();
     QDMSwiper::registerReaderType();
     readers::wireReaderDriver();
     // An audio-jack reader type reaches its stack through the transport facade,
