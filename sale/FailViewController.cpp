@@ -49,8 +49,8 @@ QString FailViewController::reasonText(const QString& reason)
 
 void FailViewController::viewDidLoad()
 {
+    // The base builds the notice (createUI) as it loads.
     ZBaseViewController::viewDidLoad();
-    createUI();
     // No way back but the button.
     navigationItem().hidesBackButton = true;
     navigationItem().leftImage = QPixmap();
@@ -62,6 +62,8 @@ void FailViewController::createUI()
     QWidget* v = view();
     const QSize screen = ViewController::screenSize();
     const int w = screen.width(), h = screen.height();
+    // The bar lies over the view: the headline stands below it.
+    const int top = NavigationController::kBarHeight;
     auto* back = new QWidget(v);
     back->setGeometry(0, 0, w, h + 48);
     back->setStyleSheet(QStringLiteral("background:white"));
@@ -72,12 +74,12 @@ void FailViewController::createUI()
     const QString text = QStringLiteral("%1 !").arg(m_content);
     const int textW = QFontMetrics(headline).horizontalAdvance(text);
     m_warningImageView = new QLabel(v);
-    m_warningImageView->setGeometry((w - 20 - textW) / 2, 104, 20, 20);
+    m_warningImageView->setGeometry((w - 20 - textW) / 2, top + 104, 20, 20);
     m_warningImageView->setPixmap(ResultArtwork::image(QStringLiteral("payfail"), QSize(20, 20)));
     m_warningLabel = new QLabel(text, v);
     m_warningLabel->setFont(headline);
     m_warningLabel->setStyleSheet(QStringLiteral("color:red;background:transparent"));
-    m_warningLabel->setGeometry(m_warningImageView->geometry().right() + 1, 84, textW, 60);
+    m_warningLabel->setGeometry(m_warningImageView->geometry().right() + 1, top + 84, textW, 60);
 
     m_reasonLabel = new QLabel(reasonText(m_reason), v);
     QFont rf;

@@ -201,6 +201,9 @@ void JNPWDScreenViewController::responseCorrectButtonWithInputView(QWidget*)
 
 void JNPWDScreenViewController::responseCloseButtonWithInputView(QWidget*)
 {
+    // After the hand-over the sale goes on with the text: no cancel for it.
+    if (m_over)
+        return;
     if (m_delegate)
         m_delegate->inputCancel();
 }
@@ -271,6 +274,8 @@ void JNPWDScreenViewController::goBack()
             nav->popToRootViewControllerAnimated(true);
         return;
     }
+    if (m_over)
+        return; // handed over: nothing left to give up
     wipe();
     if (m_delegate)
         m_delegate->inputCancel();

@@ -1,6 +1,7 @@
 #pragma once
 // A full screen taking the cardholder's six-digit PIN or a sale amount in
-// cents on its own number keyboard, handing the text to its delegate once.
+// cents on its own number keyboard, handing the text to its delegate once;
+// after that neither the close key nor back reports a cancel.
 // PIN mode shuffles the keys and shows progress only as six hold marks; the
 // digits are kept out of any lasting string and wiped once handed over or when
 // the screen goes. A refused entry is told in a notice that leaves the entry

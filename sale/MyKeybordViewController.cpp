@@ -219,11 +219,16 @@ void MyKeybordViewController::okButtonAction()
 
 void MyKeybordViewController::cancelButtonAction()
 {
+    // Once the PIN has gone out the sale goes on with it: there is nothing
+    // left to cancel here, and a "cancel" now would end a sale in flight.
+    if (m_handedOver)
+        return;
     QPointer<MyKeybordViewController> self(this);
     ZUIAction::shareZUIAction()->showAlerWithTitle(
         QStringLiteral("提示"), QStringLiteral("您确定要取消交易???"), QStringLiteral("确定"), QStringLiteral("取消"),
         [self] {
-            if (!self)
+            // The question may have stood while OK handed the PIN over.
+            if (!self || self->m_handedOver)
                 return;
             self->wipe();
             self->showMasked();

@@ -2,10 +2,11 @@
 // A PIN pad screen ("密码输入"): ten digit buttons labelled in the order of the
 // PIN pads' secure shuffle, delete and OK, the sale amount, the merchant and
 // the card number. OK hands exactly six digits (or, after cancelling,
-// "cancel") to the callback set with sendCallback. From a complete PIN until
-// the callback has returned the application takes no touches. The digits are
-// kept out of lasting strings, shown only masked and wiped once handed over or
-// when the screen goes.
+// "cancel") to the callback set with sendCallback; once the PIN is handed
+// over the back arrow cancels nothing. From a complete PIN until the callback
+// has returned the application takes no touches. The digits are kept out of
+// lasting strings, shown only masked and wiped once handed over or when the
+// screen goes.
 #include "ViewController.h"
 
 #include <QList>

@@ -3,9 +3,11 @@
 #include "ResultArtwork.h"
 #include "TitleBarView.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextLayout>
 
 FaileTableViewCell::FaileTableViewCell(double s, int w, QWidget* parent)
     : QWidget(parent)
@@ -17,11 +19,54 @@ FaileTableViewCell::FaileTableViewCell(double s, int w, QWidget* parent)
     m_titleLabel->setStyleSheet(QStringLiteral("color:rgb(74,74,74);font-size:%1px;background:transparent").arg(font));
     m_contentLabel = new QLabel(this);
     m_contentLabel->setGeometry(int(15 * s) + 100, 0, w - int(30 * s) - 100, rowH);
-    m_contentLabel->setWordWrap(true);
-    m_contentLabel->setStyleSheet(QStringLiteral("color:black;font-size:%1px;background:transparent").arg(font));
+    // The lines are broken by setContent, which knows the font from here.
+    QFont contentFont = m_contentLabel->font();
+    contentFont.setPixelSize(font);
+    m_contentLabel->setFont(contentFont);
+    m_contentLabel->setStyleSheet(QStringLiteral("color:black;background:transparent"));
     auto* line = new QWidget(this);
     line->setGeometry(0, rowH - 1, w - int(30 * s), 1);
     line->setStyleSheet(QStringLiteral("background:rgb(240,240,240)"));
+}
+
+void FaileTableViewCell::setContent(const QString& text)
+{
+    // At most two lines fit the row: a longer value keeps its first line and
+    // ends its second in "…", instead of wrapping on past the row's top and
+    // bottom edges.
+    QString flat = text;
+    flat.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const int width = m_contentLabel->contentsRect().width();
+    QTextLayout layout(flat, m_contentLabel->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<QTextLine> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < kMaxLines + 1;
+         line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << line;
+    }
+    layout.endLayout();
+    if (lines.size() <= 1) {
+        m_contentLabel->setText(text);
+        return;
+    }
+    auto lineText = [&flat](const QTextLine& line) {
+        QString t = flat.mid(line.textStart(), line.textLength());
+        while (!t.isEmpty() && (t.back().isSpace() || t.back() == QChar::LineSeparator))
+            t.chop(1);
+        return t;
+    };
+    QString second = lineText(lines[1]);
+    if (lines.size() > kMaxLines) {
+        QString rest = flat.mid(lines[1].textStart());
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        second = QFontMetrics(m_contentLabel->font()).elidedText(rest, Qt::ElideRight, width);
+    }
+    m_contentLabel->setText(lineText(lines[0]) + QLatin1Char('\n') + second);
 }
 
 TransFaileViewController::TransFaileViewController(const QString& title, QObject* parent)
@@ -65,7 +110,7 @@ void TransFaileViewController::viewDidLoad()
         auto* cell = new FaileTableViewCell(s, w, m_tableView);
         cell->setGeometry(0, int(i * 50 * s), m_tableView->width(), int(50 * s));
         cell->titleLabel()->setText(QStringLiteral("%1:").arg(row.value(0)));
-        cell->contentLabel()->setText(row.value(1));
+        cell->setContent(row.value(1));
         m_cells << cell;
     }
     auto* edge = new QLabel(page);

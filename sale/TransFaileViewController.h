@@ -16,7 +16,11 @@ class QScrollArea;
 class FaileTableViewCell : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kMaxLines = 2;
+
     FaileTableViewCell(double scale, int screenWidth, QWidget* parent = nullptr);
+    // Shows the value in at most kMaxLines lines of the row, "…" where it is cut.
+    void setContent(const QString& text);
     QLabel* titleLabel() const { return m_titleLabel; }
     QLabel* contentLabel() const { return m_contentLabel; }
 

@@ -9,6 +9,7 @@
 #include "NavigationController.h"
 #include "NetworkUtil.h"
 #include "ObjectStore.h"
+#include "PeerValue.h"
 #include "PlaceholderViewController.h"
 #include "PopupAction.h"
 #include "SaleArtwork.h"
@@ -88,7 +89,9 @@ QString ZCalculatorController::tariffLine(const QString& fee)
     // The rate is a fraction, shown in per cent in single precision, as stored.
     const float rate = parts[0].toFloat() * 100.0f;
     const QString rateText = QString::asprintf("%g", double(rate));
-    if (parts[1].toLongLong() != 0)
+    // The cap, in yuan, is shown as written; its integer value says whether
+    // there is one ("20.00" is 20, "" and "0" none).
+    if (peer::integerValue(parts[1]) != 0)
         return QStringLiteral("费率: %1% - 封顶: %2元").arg(rateText, parts[1]);
     return QStringLiteral("费率: %1% - 无封顶").arg(rateText);
 }

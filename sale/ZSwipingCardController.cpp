@@ -1,6 +1,7 @@
 #include "ZSwipingCardController.h"
 #include "OldSaleArtwork.h"
 #include "SwipingCardViewController.h"
+#include "TabBarController.h"
 
 #include <Clock.h>
 #include <LYTConfig.h>
@@ -16,6 +17,9 @@ ZSwipingCardController::ZSwipingCardController(QObject* parent)
 void ZSwipingCardController::viewDidLoad()
 {
     ZBaseViewController::viewDidLoad();
+    // Inside a tab shell the prompt takes the whole height.
+    if (auto* tabs = TabBarController::enclosing(this))
+        tabs->setTabBarHidden(true);
     QWidget* v = view();
     v->setAutoFillBackground(true);
     QPalette p = v->palette();

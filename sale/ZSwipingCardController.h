@@ -4,7 +4,8 @@
 // button asks whether to cancel the sale; "取消交易" cancels the reader's
 // running operation and returns home. The back button is there with or
 // without a connected reader (without one the check's alert has already said
-// so), so the screen never strands the merchant.
+// so), so the screen never strands the merchant. Inside a tab shell it hides
+// the tab bar when it loads.
 #include "ZBaseViewController.h"
 
 #include <QPointer>

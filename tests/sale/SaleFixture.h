@@ -137,14 +137,14 @@ struct SaleFixture {
         QVERIFY(alerts().isEmpty());
         QVERIFY(!pos::isIgnoringInteractionEvents());
     }
-    // Saves the window's picture under the build tree.
-    QString saveSnapshot(const QString& name) const
+    // Saves the window's picture (or `other`'s) under the build tree.
+    QString saveSnapshot(const QString& name, Window* other = nullptr) const
     {
         QCoreApplication::processEvents();
         const QString dirPath = qEnvironmentVariable("POS_BUILD_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
         QDir().mkpath(dirPath);
         const QString path = dirPath + QLatin1Char('/') + name + QStringLiteral(".png");
-        window->snapshot().save(path);
+        (other ? other : window.get())->snapshot().save(path);
         return path;
     }
 

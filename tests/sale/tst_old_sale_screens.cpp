@@ -15,7 +15,9 @@
 #include "ResultController.h"
 #include "SaleHooks.h"
 #include "SecureShuffle.h"
+#include "SignNavController.h"
 #include "SuccessViewController.h"
+#include "TabBarController.h"
 #include "TradeSelectingViewController.h"
 #include "VPOSNumberKeyBoardView.h"
 #include "ZCalculatorController.h"
@@ -605,6 +607,60 @@ private slots:
         }
     }
 
+    // Once the entry has gone out the sale goes on with it: no way of giving
+    // up on either PIN screen reports a cancel for it any more.
+    void no_cancel_after_the_hand_over_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("keypad: back arrow") << "keypad" << "back";
+        QTest::newRow("keypad: asked before OK, 确定 after") << "keypad" << "asked before";
+        QTest::newRow("entry: back") << "entry" << "back";
+        QTest::newRow("entry: close key") << "entry" << "close";
+    }
+    void no_cancel_after_the_hand_over()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, way);
+        fx->nav->pushViewController(new ViewController, false);
+        if (screen == QLatin1String("entry")) {
+            // No amount shown, so the back button is there.
+            auto* s = openEntry(false, QString());
+            press(s, QStringLiteral("123456K"));
+            QCOMPARE(entry.events, QStringList{QStringLiteral("over:123456")});
+            if (way == QLatin1String("back"))
+                s->pwdBackButton()->click();
+            else
+                press(s, QStringLiteral("X"));
+            QCOMPARE(entry.events, QStringList{QStringLiteral("over:123456")});
+            return;
+        }
+        QStringList handed;
+        auto* pad = new MyKeybordViewController;
+        pad->sendCallback([&](const QString& v) { handed << v; });
+        show(pad);
+        typePin(pad, QStringLiteral("908172"));
+        if (way == QLatin1String("back")) {
+            pad->okButton()->click();
+            pad->cancelButtonAction();
+            // Nothing to confirm: the question is not even asked.
+            QVERIFY(!fx->presented());
+        } else {
+            pad->cancelButtonAction();
+            QTRY_VERIFY(fx->hostedAlert());
+            pad->okButtonAction();
+            QCOMPARE(handed, QStringList{QStringLiteral("908172")});
+            fx->hostedAlert()->buttonAtIndex(0)->click();
+            // The alert's action runs on the main queue once it has closed.
+            bool drained = false;
+            pos::dispatchMain([&] { drained = true; });
+            QTRY_VERIFY(drained);
+        }
+        QCOMPARE(handed, QStringList{QStringLiteral("908172")});
+        // The owner removes the screen; it is not popped as a cancel would.
+        QCOMPARE(fx->nav->topViewController(), static_cast<ViewController*>(pad));
+    }
+
     // ---- animated card prompt ----------------------------------------------------------------
 
     void card_prompt_keeps_a_way_back_with_or_without_a_reader_data()
@@ -663,6 +719,29 @@ private slots:
         timer->stop();
         for (int i = 1; i < order.size(); ++i)
             QCOMPARE(order[i], (order[i - 1] + 1) % ZSwipingCardController::kFrames);
+    }
+
+    // Inside a tab shell the prompt takes the whole height: the tab bar goes.
+    void card_prompt_hides_the_tab_bar()
+    {
+        Window w;
+        auto* tab = new ViewController;
+        auto* nav = new SignNavController(tab);
+        auto* tabs = new TabBarController;
+        tabs->setViewControllers({nav, new ViewController});
+        w.setRootViewController(tabs);
+        w.makeKeyAndVisible();
+        QTRY_VERIFY(tab->isAppeared());
+        QVERIFY(!tabs->isTabBarHidden());
+        auto* s = new ZSwipingCardController;
+        nav->pushViewController(s, false);
+        QTRY_VERIFY(s->isAppeared());
+        QVERIFY(tabs->isTabBarHidden());
+        QVERIFY(!tabs->tabBar()->isVisible());
+        QCOMPARE(nav->view()->height(), w.height());
+        fx->saveSnapshot(QStringLiteral("old_swiping_card_in_tabs"), &w);
+        // The fixture's window is the key window again for what follows.
+        fx->window->makeKeyAndVisible();
     }
 
     // ---- trade record and detail ---------------------------------------------------------------

@@ -349,6 +349,11 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("rate and cap") << "0.0038_20" << "SN0001" << "费率: 0.38% - 封顶: 20元";
         QTest::newRow("no cap") << "0.006_0" << "SN0001" << "费率: 0.6% - 无封顶";
+        QTest::newRow("cap with decimals, as written") << "0.0038_20.00" << "SN0001" << "费率: 0.38% - 封顶: 20.00元";
+        QTest::newRow("cap after blanks") << "0.0038_ 25" << "SN0001" << "费率: 0.38% - 封顶:  25元";
+        QTest::newRow("empty cap") << "0.0038_" << "SN0001" << "费率: 0.38% - 无封顶";
+        QTest::newRow("cap 0.00") << "0.0038_0.00" << "SN0001" << "费率: 0.38% - 无封顶";
+        QTest::newRow("cap not a number") << "0.0038_abc" << "SN0001" << "费率: 0.38% - 无封顶";
         QTest::newRow("another reader's row") << "0.0038_20" << "SN0999" << "";
         QTest::newRow("no csn stored") << "0.0038_20" << "" << "";
         QTest::newRow("no row") << QString() << "SN0001" << "";

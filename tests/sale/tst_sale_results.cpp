@@ -404,6 +404,56 @@ private slots:
         QTRY_COMPARE(fx->nav->viewControllers().size(), [&] { QFETCH(int, left); return left; }());
     }
 
+    // A value fits its row in at most two lines; a longer one ends its second
+    // line in "…".
+    void failure_value_takes_at_most_two_lines_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("one line") << QStringLiteral("余额不足") << 1 << false;
+        QTest::newRow("two lines") << QStringLiteral("交易失败，发卡行拒绝本次交易，请联系") << 2 << false;
+        QTest::newRow("far longer") << QStringLiteral("交易失败，发卡行拒绝本次交易，请持卡人与发卡行联系确认卡片状态后"
+                                                      "再重新发起交易，或更换其他银行卡重新收款，谢谢合作")
+                                    << 2 << true;
+        QTest::newRow("one long word") << QString(120, QLatin1Char('9')) << 2 << true;
+        QTest::newRow("three short lines: the last two joined") << QStringLiteral("第一行\n第二行\n第三行") << 2 << false;
+    }
+    void failure_value_takes_at_most_two_lines()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        fx->nav->pushViewController(new ViewController, false);
+        auto* failed = new TransFaileViewController(QStringLiteral("交易失败"));
+        failed->setDataList({{QStringLiteral("商户名称"), QStringLiteral("上海测试商户")},
+                             {QStringLiteral("失败原因码"), QStringLiteral("05")},
+                             {QStringLiteral("失败原因"), value}});
+        fx->nav->pushViewController(failed, false);
+        QTRY_VERIFY(failed->isAppeared());
+        QLabel* label = failed->cells().at(2)->contentLabel();
+        const QString shown = label->text();
+        const QStringList shownLines = shown.split(QLatin1Char('\n'));
+        QCOMPARE(shownLines.size(), lines);
+        const QFontMetrics fm(label->font());
+        for (const QString& l : shownLines)
+            QVERIFY2(fm.horizontalAdvance(l) <= label->width(), qPrintable(l));
+        QVERIFY(shownLines.size() * fm.lineSpacing() <= label->height());
+        QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+        QVERIFY(value.startsWith(shownLines.first()));
+        if (!cut) {
+            // Nothing is lost, only where the lines break.
+            static const QRegularExpression blanks(QStringLiteral("\\s"));
+            QCOMPARE(QString(shown).remove(blanks), QString(value).remove(blanks));
+            if (lines == 1)
+                QCOMPARE(shown, value);
+        }
+        if (QTest::currentDataTag() == QLatin1String("far longer"))
+            fx->saveSnapshot(QStringLiteral("failure_long_reason"));
+        failed->onPressGiveupButton();
+        QTRY_COMPARE(fx->nav->viewControllers().size(), 1);
+    }
+
     void response_code_notice_data()
     {
         QTest::addColumn<QString>("reason");
@@ -427,6 +477,19 @@ private slots:
         QTEST(notice->reasonLabel()->text(), "text");
         QTEST(notice->warningLabel()->isVisible(), "headline");
         QCOMPARE(notice->warningLabel()->text(), QStringLiteral("交易失败 !"));
+        // Built once: one headline, one icon, one reason, one button.
+        const auto labels = notice->view()->findChildren<QLabel*>();
+        auto count = [&](auto pred) { return std::count_if(labels.begin(), labels.end(), pred); };
+        QCOMPARE(count([](QLabel* l) { return l->text() == QStringLiteral("交易失败 !"); }), 1);
+        QCOMPARE(count([&](QLabel* l) { return l->text() == notice->reasonLabel()->text(); }), 1);
+        QCOMPARE(count([](QLabel* l) { return !l->pixmap().isNull(); }), 1);
+        QCOMPARE(notice->view()->findChildren<QPushButton*>().size(), 1);
+        QCOMPARE(notice->confirmButton()->text(), QStringLiteral("确  认"));
+        // Headline and icon stand below the bar.
+        QCOMPARE(notice->warningLabel()->y(), NavigationController::kBarHeight + 84);
+        QCOMPARE(notice->warningImageView()->y(), NavigationController::kBarHeight + 104);
+        if (reason == QLatin1String("51"))
+            fx->saveSnapshot(QStringLiteral("response_code_notice"));
         notice->confirmButtonAction();
         QTRY_COMPARE(fx->nav->viewControllers().size(), 1);
     }
