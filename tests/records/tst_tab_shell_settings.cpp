@@ -320,7 +320,11 @@ private slots:
         ViewController* shown = presenter->presentedViewController();
         QVERIFY(shown);
         QPointer<ViewController> alive(screen);
-        QVERIFY(LoggedIn::answerBox(screen, message));
+        // The box comes up over the screen's stack, or over the tab shell that holds it.
+        PopupViewController* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = qobject_cast<PopupViewController*>(in->window->topPresentedViewController())), 10000);
+        QCOMPARE(box->message(), message);
+        box->okButtonAction();
         if (kind == QLatin1String("no reply")) {
             QTest::qWait(300);
             QCOMPARE(presenter->presentedViewController(), shown);

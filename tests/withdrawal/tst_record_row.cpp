@@ -21,10 +21,11 @@ void dragDown(TableView& table, int dy)
     QWidget* target = table.cellForRowAt(0);
     if (!target)
         target = table.viewport();
-    const QPointF at(20, 10);
-    auto send = [target](QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
+    // The finger's place on the screen; the row under it may move meanwhile.
+    const QPointF at = target->mapToGlobal(QPointF(20, 10));
+    auto send = [target](QEvent::Type type, QPointF global, Qt::MouseButtons buttons) {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, local, target->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QMouseEvent e(type, target->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &e);
     };
     send(QEvent::MouseButtonPress, at, Qt::LeftButton);
