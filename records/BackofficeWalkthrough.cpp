@@ -22,6 +22,7 @@
 #include "PopupViewController.h"
 #include "ContactOurController.h"
 #include "RefreshList.h"
+#include "TableView.h"
 #include "Settings.h"
 #include "Walkthrough.h"
 #include "Window.h"

@@ -8,6 +8,7 @@
 #include <NavigationController.h>
 #include <ServeForVCOfTextfield.h>
 #include <Settings.h>
+#include <TabBarController.h>
 
 #include <QLabel>
 #include <QPushButton>
@@ -38,6 +39,9 @@ void ChangePasswordViewController::createUI()
 {
     setTitle(QStringLiteral("修改密码"));
     records::blueBar(this);
+    // Opened from the account tab: the screen takes the whole height.
+    if (auto* tabs = TabBarController::enclosing(this))
+        tabs->setTabBarHidden(true);
     records::paint(view(), 237, 248, 254);
     const int SW = screenSize().width();
     const int top = NavigationController::kBarHeight;
@@ -173,14 +177,18 @@ void ChangePasswordViewController::networking()
 
 void ChangePasswordViewController::parseData(const QByteArray& body)
 {
-    records::handlePasswordChangeReply(this, body, [this] {
-        dismissViewControllerAnimated(true, [] {
-            JNSwiperService::sharedInstance()->disConnectSwiper();
-            ::resetValueOfDefaultMessage();
-            // The whole fee profile goes: an empty one, so no reader of it meets nothing.
-            DefaultMessage::shareDefaultMessage()->setShopperinform(std::make_unique<ShopperinformModel>());
-        });
-    });
+    // Either way the tab shell goes; only a change ends the session.
+    records::handlePasswordChangeReply(
+        this, body,
+        [this] {
+            dismissViewControllerAnimated(true, [] {
+                JNSwiperService::sharedInstance()->disConnectSwiper();
+                ::resetValueOfDefaultMessage();
+                // The whole fee profile goes: an empty one, so no reader of it meets nothing.
+                DefaultMessage::shareDefaultMessage()->setShopperinform(std::make_unique<ShopperinformModel>());
+            });
+        },
+        [this] { dismissViewControllerAnimated(true, {}); });
 }
 
 void ChangePasswordViewController::resetValueOfDefaultMessage()

@@ -2,7 +2,6 @@
 #include "FilteredField.h"
 #include "QueryViewController.h"
 #include "RecordsSupport.h"
-#include "RefreshList.h"
 
 #include <Clock.h>
 #include <DefaultMessage.h>
@@ -15,6 +14,8 @@
 #include <PeerValue.h>
 #include <ServeForVCOfTextfield.h>
 #include <Settings.h>
+#include <TabBarController.h>
+#include <TableView.h>
 #include <WithdrawOneTableViewCell.h>
 #include <ZUIAction.h>
 
@@ -91,6 +92,9 @@ void CollectionCriteriaScreen::viewDidLoad()
 
 void CollectionCriteriaScreen::viewWillAppear(bool)
 {
+    // Opened from the account tab: the screen takes the whole height.
+    if (auto* tabs = TabBarController::enclosing(this))
+        tabs->setTabBarHidden(true);
     // The view moves up when the keyboard would cover the edited field.
     ServeForVCOfTextfield::defaultServeForVCOfTextfield()->startServeFor(view());
     m_nameLabel->setText(QStringLiteral("%1    %2").arg(DefaultMessage::shareDefaultMessage()->scompany(), loginMobile()));
@@ -191,19 +195,28 @@ void CollectionCriteriaScreen::createUI()
     auto* line = new QWidget(m_threeBackView);
     records::paint(line, 211, 211, 211);
     line->setGeometry(0, 40, W + 2, 1);
-    m_tableView = new RefreshList(m_threeBackView);
+    m_tableView = new TableView(m_threeBackView);
     m_tableView->setObjectName(QStringLiteral("tableView"));
     m_tableView->setGeometry(1, 41, W, m_threeBackView->height() - 42);
     m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPointer<CollectionCriteriaScreen> self(this);
-    m_tableView->setHeaderAction([self] {
-        if (self)
-            self->headerRefresh();
-    });
-    m_tableView->setFooterAction([self] {
-        if (self)
-            self->footerRefresh();
-    });
+    auto* footer = new QWidget;
+    footer->resize(W, 0);
+    m_tableView->setTableFooterView(footer);
+    m_tableView->registerCell(QStringLiteral("cell"), [] { return new WithdrawOneTableViewCell; });
+    m_tableView->rowHeight = 70;
+    m_tableView->numberOfRows = [this] {
+        // Asked on every reload: the panel shows once rows are there.
+        setListShown(!m_listArray.isEmpty());
+        return int(m_listArray.size());
+    };
+    m_tableView->cellForRow = [this](int row) -> TableViewCell* {
+        auto* c = static_cast<WithdrawOneTableViewCell*>(m_tableView->dequeueReusableCell(QStringLiteral("cell")));
+        c->setRecord(m_listArray.at(row));
+        // A status without text clears the label of a reused row.
+        c->setStatusText(statusText(m_listArray.at(row).status()));
+        return c;
+    };
+    m_tableView->setRefreshHandlers(this, [this] { headerRefresh(); }, [this] { footerRefresh(); });
     m_listArray.clear();
     m_page = 1;
 }
@@ -215,16 +228,19 @@ double CollectionCriteriaScreen::threeBackViewAlpha() const
 
 void CollectionCriteriaScreen::setListShown(bool shown)
 {
-    if (!shown) {
+    if (!shown || !listFadesIn()) {
+        if (m_fade)
+            m_fade->stop(); // deletes itself
         m_threeAlpha->setOpacity(0.0);
         return;
     }
-    if (m_threeAlpha->opacity() >= 1.0)
+    // One fade at a time: the rows are counted again on every layout.
+    if (m_threeAlpha->opacity() >= 1.0 || m_fade)
         return;
-    auto* fade = new QPropertyAnimation(m_threeAlpha, "opacity", m_threeAlpha);
-    fade->setDuration(qMax(1, int(pos::Clock::instance().toRealMs(2.0))));
-    fade->setEndValue(1.0);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_fade = new QPropertyAnimation(m_threeAlpha, "opacity", m_threeAlpha);
+    m_fade->setDuration(qMax(1, int(pos::Clock::instance().toRealMs(2.0))));
+    m_fade->setEndValue(1.0);
+    m_fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void CollectionCriteriaScreen::textFieldDidEndEditing(FilteredField* field)
@@ -289,7 +305,7 @@ void CollectionCriteriaScreen::networking()
 void CollectionCriteriaScreen::endRefreshing()
 {
     m_tableView->endHeaderRefreshing();
-    m_tableView->endFooterRefreshing();
+    m_tableView->endRefreshing();
 }
 
 void CollectionCriteriaScreen::parseData(const QByteArray& body, quint64 tag)
@@ -338,20 +354,14 @@ void CollectionCriteriaScreen::parseData(const QByteArray& body, quint64 tag)
     endRefreshing();
     reload();
     if (rows.size() < kPageSize)
-        m_tableView->noticeNoMoreData();
+        m_tableView->endRefreshingWithNoMoreData();
     else
         m_tableView->resetNoMoreData();
 }
 
 void CollectionCriteriaScreen::reload()
 {
-    setListShown(!m_listArray.isEmpty());
-    m_tableView->setRows(int(m_listArray.size()), 70, [this](int row) -> QWidget* {
-        auto* c = new WithdrawOneTableViewCell;
-        c->setRecord(m_listArray.at(row));
-        c->setStatusText(statusText(m_listArray.at(row).status()));
-        return c;
-    });
+    m_tableView->reloadData();
 }
 
 // ---- the collection history and same-day arrivals ----

@@ -15,8 +15,9 @@ class FilteredField;
 class QCalendarWidget;
 class QGraphicsOpacityEffect;
 class QLabel;
+class QPropertyAnimation;
 class QPushButton;
-class RefreshList;
+class TableView;
 
 // What the two criteria screens share: the amount fields and the own list.
 class CollectionCriteriaScreen : public ViewController {
@@ -33,7 +34,7 @@ public:
     QLabel* nameLabel() const { return m_nameLabel; }
     QLabel* amountOfTradeLabel() const { return m_amountOfTradeLabel; }
     QPushButton* queryButton() const { return m_queryButton; }
-    RefreshList* tableView() const { return m_tableView; }
+    TableView* tableView() const { return m_tableView; }
     FilteredField* minimumField() const { return m_minField; }
     FilteredField* maximumField() const { return m_maxField; }
     const QList<RecordModel>& listArray() const { return m_listArray; }
@@ -70,6 +71,8 @@ protected:
     virtual void tell(const QString& message) = 0;
     virtual QString failureText(const QString& code, const QString& resultMessage) const = 0;
     virtual std::optional<QString> statusText(const QString& status) const = 0;
+    // Whether the own list fades in once it holds rows; otherwise it stays transparent.
+    virtual bool listFadesIn() const { return true; }
 
     QPointer<FilteredField> m_currentField;
 
@@ -83,12 +86,13 @@ private:
     QWidget* m_twoBackView = nullptr;
     QWidget* m_threeBackView = nullptr;
     QGraphicsOpacityEffect* m_threeAlpha = nullptr;
+    QPointer<QPropertyAnimation> m_fade;
     QLabel* m_nameLabel = nullptr;
     QLabel* m_amountOfTradeLabel = nullptr;
     QPushButton* m_queryButton = nullptr;
     FilteredField* m_minField = nullptr;
     FilteredField* m_maxField = nullptr;
-    RefreshList* m_tableView = nullptr;
+    TableView* m_tableView = nullptr;
     QList<RecordModel> m_listArray;
     QString m_refreshString;
     int m_page = 1;
@@ -163,4 +167,5 @@ protected:
     void tell(const QString& message) override;
     QString failureText(const QString& code, const QString& resultMessage) const override;
     std::optional<QString> statusText(const QString&) const override { return std::nullopt; }
+    bool listFadesIn() const override { return false; }
 };

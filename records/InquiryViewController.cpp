@@ -13,8 +13,8 @@
 #include "PeerValue.h"
 #include "RecordsArtwork.h"
 #include "RecordsSupport.h"
-#include "RefreshList.h"
 #include "ServeForVCOfTextfield.h"
+#include "TableView.h"
 #include "WithdrawOneTableViewCell.h"
 #include "ZUIAction.h"
 
@@ -32,6 +32,10 @@ const int kPageSize = 20;
 const qint64 kWindowSeconds = 2678400; // 31 days
 const QString kPattern = QStringLiteral("yyyyMMddHHmmss");
 const int kPickerPanelHeight = 280;
+const int kRowHeight = 81;
+const int kReceiptPageRise = 44;
+const QString kSuccessCell = QStringLiteral("SucInquiryCell");
+const QString kOtherCell = QStringLiteral("InquiryCell");
 
 QWidget* line(QWidget* parent, const QRect& r, const QColor& c = QColor(211, 211, 211))
 {
@@ -247,14 +251,23 @@ void InquiryViewController::createTableView()
     m_totalNumLabel->setGeometry(210, 0, W - 10 - 210, 50);
     m_totalNumLabel->setStyleSheet(QStringLiteral("font-size:15px;color:rgb(0,92,162)"));
     line(m_threeBackView, QRect(0, 50, W, 1));
-    m_tableView = new RefreshList(m_threeBackView);
+    m_tableView = new TableView(m_threeBackView);
     m_tableView->setObjectName(QStringLiteral("inquiryTable"));
     m_tableView->setGeometry(0, 51, W, m_threeBackView->height() - 51);
-    m_tableView->onRowTapped = [this](int row) { tableViewDidSelectRow(row); };
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* footer = new QWidget;
+    footer->resize(W, 0);
+    m_tableView->setTableFooterView(footer);
+    // One row layout under both identifiers; rows come from the reuse queues.
+    for (const QString& id : {kSuccessCell, kOtherCell})
+        m_tableView->registerCell(id, [] { return new WithdrawOneTableViewCell; });
+    m_tableView->rowHeight = kRowHeight;
+    m_tableView->numberOfRows = [this] { return int(m_listArray.size()); };
+    m_tableView->cellForRow = [this](int row) { return cell(row); };
+    m_tableView->didSelectRow = [this](int row) { tableViewDidSelectRow(row); };
     m_page = 1;
     m_listArray.clear();
-    m_tableView->setHeaderAction([this] { headerRefresh(); });
-    m_tableView->setFooterAction([this] { footerRefresh(); });
+    m_tableView->setRefreshHandlers(this, [this] { headerRefresh(); }, [this] { footerRefresh(); });
     m_threeBackView->hide();
 }
 
@@ -448,7 +461,7 @@ void InquiryViewController::footerRefresh()
 void InquiryViewController::endRefreshing()
 {
     m_tableView->endHeaderRefreshing();
-    m_tableView->endFooterRefreshing();
+    m_tableView->endRefreshing();
 }
 
 void InquiryViewController::parseData(const QByteArray& body, quint64 tag)
@@ -492,7 +505,7 @@ void InquiryViewController::parseData(const QByteArray& body, quint64 tag)
     endRefreshing();
     reload();
     if (rows.size() < kPageSize)
-        m_tableView->noticeNoMoreData();
+        m_tableView->endRefreshingWithNoMoreData();
     else
         m_tableView->resetNoMoreData();
     if (!m_listArray.isEmpty())
@@ -501,33 +514,41 @@ void InquiryViewController::parseData(const QByteArray& body, quint64 tag)
 
 void InquiryViewController::reload()
 {
-    m_tableView->setRows(m_listArray.size(), 81, [this](int row) { return cell(row); });
+    m_tableView->reloadData();
 }
 
-QWidget* InquiryViewController::cell(int row)
+TableViewCell* InquiryViewController::cell(int row)
 {
     const RecordModel& r = m_listArray.at(row);
-    auto* c = new WithdrawOneTableViewCell;
-    const bool success = r.status() == QLatin1String("2");
-    c->setObjectName(success ? QStringLiteral("SucInquiryCell") : QStringLiteral("InquiryCell"));
+    auto* c = static_cast<WithdrawOneTableViewCell*>(
+        m_tableView->dequeueReusableCell(r.status() == QLatin1String("2") ? kSuccessCell : kOtherCell));
     if (m_dependency == 2)
         c->setKey(QStringLiteral("immediatelyQuery"));
     else if (m_dependency == 1)
         c->setKey(QStringLiteral("TRADE"));
     c->setRecord(r);
-    if (m_dependency == 1)
-        c->layout()->setContentsMargins(15, 6, 28, 7); // room for the disclosure mark
     const RecordModel::Kind kind = m_dependency == 1 ? RecordModel::Kind::Trade
                                                      : (m_dependency == 2 ? RecordModel::Kind::D0Withdrawal : RecordModel::Kind::Settlement);
-    if (const auto text = RecordModel::statusText(kind, r.status()))
-        c->statusLabel()->setText(*text);
-    // Trades: a successful one opens its receipt.
-    if (m_dependency == 1 && r.status().trimmed().toInt() == 2) {
-        auto* disclosure = new QLabel(QStringLiteral("›"), c);
-        disclosure->setObjectName(QStringLiteral("disclosure"));
-        disclosure->setAlignment(Qt::AlignCenter);
-        disclosure->setStyleSheet(QStringLiteral("font-size:26px;color:rgb(190,190,190);background:transparent"));
-        disclosure->setGeometry(m_tableView->viewport()->width() - 18, 0, 16, 81);
+    // A status outside the kind's column clears the label: a reused row never
+    // shows the status of another record.
+    c->setStatusText(RecordModel::statusText(kind, r.status()));
+    // Trades: a successful one opens its receipt and shows the disclosure mark;
+    // the others keep the mark's room empty. A reused cell may hold a mark from
+    // its last row.
+    auto* disclosure = c->findChild<QLabel*>(QStringLiteral("disclosure"));
+    if (m_dependency == 1) {
+        c->layout()->setContentsMargins(15, 6, 28, 7);
+        if (!disclosure) {
+            disclosure = new QLabel(QStringLiteral("›"), c);
+            disclosure->setObjectName(QStringLiteral("disclosure"));
+            disclosure->setAlignment(Qt::AlignCenter);
+            disclosure->setStyleSheet(QStringLiteral("font-size:26px;color:rgb(190,190,190);background:transparent"));
+            disclosure->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        disclosure->setGeometry(m_tableView->viewport()->width() - 18, 0, 16, kRowHeight);
+        disclosure->setVisible(peer::integerValue(r.status()) == 2);
+    } else if (disclosure) {
+        disclosure->hide();
     }
     return c;
 }
@@ -536,8 +557,7 @@ void InquiryViewController::tableViewDidSelectRow(int row)
 {
     if (m_dependency != 1 || row < 0 || row >= m_listArray.size())
         return;
-    bool ok = false;
-    if (m_listArray[row].status().trimmed().toInt(&ok) != 2 || !ok)
+    if (peer::integerValue(m_listArray[row].status()) != 2)
         return;
     auto* web = new InquirySuccessWebController;
     web->setOrderId(m_listArray[row].orderId());
@@ -569,9 +589,12 @@ void InquirySuccessWebController::viewDidLoad()
     records::blueBar(this);
     QWidget* v = view();
     records::paint(v, 255, 255, 255);
+    // The page starts 44 points above the content area, under the bar, and is
+    // as high as the whole screen.
     const int top = NavigationController::kBarHeight;
+    const QSize screen = screenSize();
     m_webView = new PageView(v);
     m_webView->setObjectName(QStringLiteral("webView"));
-    m_webView->setGeometry(0, top, v->width(), v->height() - top);
+    m_webView->setGeometry(0, top - kReceiptPageRise, screen.width(), screen.height());
     m_webView->loadRequest(receiptUrl(m_orderId));
 }

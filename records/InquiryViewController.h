@@ -14,7 +14,8 @@ class FilteredField;
 class QCalendarWidget;
 class QLabel;
 class QPushButton;
-class RefreshList;
+class TableView;
+class TableViewCell;
 
 class InquiryViewController : public ViewController, public InquiryScreen {
     Q_OBJECT
@@ -42,7 +43,7 @@ public:
     QWidget* threeBackView() const { return m_threeBackView; }
     QLabel* numTitleLabel() const { return m_numTitleLabel; }
     QLabel* totalNumLabel() const { return m_totalNumLabel; }
-    RefreshList* tableView() const { return m_tableView; }
+    TableView* tableView() const { return m_tableView; }
     QWidget* fourBackView() const { return m_fourBackView; }
     bool isZeroViewShown() const;
     bool isListViewShown() const;
@@ -88,7 +89,7 @@ private:
     void createTableView();
     void reload();
     void endRefreshing();
-    QWidget* cell(int row);
+    TableViewCell* cell(int row);
 
     int m_dependency = 1;
     int m_page = 1;
@@ -109,6 +110,6 @@ private:
     QWidget* m_threeBackView = nullptr;
     QLabel* m_numTitleLabel = nullptr;
     QLabel* m_totalNumLabel = nullptr;
-    RefreshList* m_tableView = nullptr;
+    TableView* m_tableView = nullptr;
     QWidget* m_fourBackView = nullptr;
 };

@@ -213,8 +213,10 @@ void ModifyPasswordController::networking()
 
 void ModifyPasswordController::parseData(const QByteArray& body)
 {
-    // A refused change leaves the merchant logged in, on this screen, with what was typed.
-    records::handlePasswordChangeReply(this, body, [this] { records::logOut(this); });
+    // A refused change goes back to the login screen too, but the merchant's
+    // data stays and the reader stays connected.
+    records::handlePasswordChangeReply(
+        this, body, [this] { records::logOut(this); }, [this] { dismissViewControllerAnimated(true, {}); });
 }
 
 void ModifyPasswordController::resetValueOfDefaultMessage()

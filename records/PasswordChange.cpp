@@ -51,23 +51,31 @@ void postNewPassword(QObject* context, const QString& tel, const QString& passwo
     });
 }
 
-void handlePasswordChangeReply(ViewController* screen, const QByteArray& body, std::function<void()> changed)
+void handlePasswordChangeReply(ViewController* screen, const QByteArray& body, std::function<void()> changed,
+                               std::function<void()> refused)
 {
+    const QString connectionFailed = QStringLiteral("服务器连接失败, 请稍后重试");
     const json::Reply r = json::parseReply(body);
-    if (r.empty || !r.ok) {
-        box(screen, QStringLiteral("服务器连接失败, 请稍后重试"));
+    if (r.empty) {
+        box(screen, connectionFailed);
         return;
     }
+    QPointer<ViewController> self(screen);
+    auto after = [self](std::function<void()> step) {
+        return [self, step = std::move(step)] {
+            if (self && step)
+                step();
+        };
+    };
     if (r.succeeded(QStringLiteral("returnCode"))) {
-        QPointer<ViewController> self(screen);
-        box(screen, QStringLiteral("密码修改成功"), [self, changed = std::move(changed)] {
-            if (self && changed)
-                changed();
-        });
+        box(screen, QStringLiteral("密码修改成功"), after(std::move(changed)));
         return;
     }
-    box(screen, peer::codeAndMessage(text(r.object, QStringLiteral("returnCode")), text(r.object, QStringLiteral("rspMsg")),
-                                     QStringLiteral("服务器连接失败, 请稍后重试"), QLatin1Char(' ')));
+    // A reply that is not an object counts as a refusal without code or text.
+    box(screen,
+        peer::codeAndMessage(text(r.object, QStringLiteral("returnCode")), text(r.object, QStringLiteral("rspMsg")),
+                             connectionFailed, QLatin1Char(' ')),
+        after(std::move(refused)));
 }
 
 } // namespace records

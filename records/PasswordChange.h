@@ -25,9 +25,12 @@ void verifyLoginPassword(QObject* context, std::function<QString()> typed, std::
 void postNewPassword(QObject* context, const QString& tel, const QString& password,
                      std::function<void(const QByteArray&)> reply);
 
-// The reply of a logged-in change: no answer or not JSON, the connection box;
-// success, "密码修改成功" and `changed` once it is acknowledged (unless the
-// screen has gone); a refusal, its code and message, the screen staying as it is.
-void handlePasswordChangeReply(ViewController* screen, const QByteArray& body, std::function<void()> changed);
+// The reply of a logged-in change: no answer, the connection box, the screen
+// staying as it is; success, "密码修改成功" and `changed` once it is
+// acknowledged; any other answer (a refusal, or one that cannot be read), its
+// code and message and `refused` once it is acknowledged. Neither runs when the
+// screen has gone.
+void handlePasswordChangeReply(ViewController* screen, const QByteArray& body, std::function<void()> changed,
+                               std::function<void()> refused);
 
 } // namespace records

@@ -107,11 +107,7 @@ void QueryViewController::createUI()
     m_page = 1;
     ZUIAction::showDarkHUD();
     networking();
-    QPointer<QueryViewController> self(this);
-    m_tableView->setLoadMoreHandler([self] {
-        if (self)
-            self->footerRefresh();
-    });
+    m_tableView->setRefreshHandlers(this, [this] { headerRefresh(); }, [this] { footerRefresh(); });
 }
 
 QWidget* QueryViewController::makeSectionHeader()
@@ -172,6 +168,13 @@ void QueryViewController::networking()
     });
 }
 
+void QueryViewController::headerRefresh()
+{
+    m_page = 1;
+    m_refreshString = QStringLiteral("headerRefresh");
+    networking();
+}
+
 void QueryViewController::footerRefresh()
 {
     m_refreshString = QStringLiteral("footerRefresh");
@@ -188,7 +191,7 @@ void QueryViewController::parseData(const QByteArray& body, quint64 tag)
         // The page that did not come is asked for again by the next load.
         if (m_refreshString == QLatin1String("footerRefresh"))
             m_page = qMax(1, m_pageOk);
-        m_tableView->endRefreshing();
+        endRefreshing();
         records::box(this, message);
     };
     if (r.empty) {
@@ -222,9 +225,16 @@ void QueryViewController::parseData(const QByteArray& body, quint64 tag)
     else
         m_listArray = rows;
     m_pageOk = m_page;
+    endRefreshing();
     if (rows.size() < kPageSize)
         m_tableView->endRefreshingWithNoMoreData();
     else
         m_tableView->resetNoMoreData();
     m_tableView->reloadData();
+}
+
+void QueryViewController::endRefreshing()
+{
+    m_tableView->endHeaderRefreshing();
+    m_tableView->endRefreshing();
 }

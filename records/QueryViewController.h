@@ -2,7 +2,8 @@
 // The results list of the collection queries: today's collections ("today"),
 // same-day-arrival records ("immediatelyQuery") or the collection history
 // (any other direction), by the criteria the opener hands over. One signed
-// request per page of 20; scrolling to the end loads the next page.
+// request per page of 20; pulling the list down loads it again from the first
+// page, scrolling to the end loads the next one.
 #include "RecordModel.h"
 #include "ViewController.h"
 
@@ -35,6 +36,8 @@ public:
     QString parameterText() const;
     void networking();
     void parseData(const QByteArray& body, quint64 tag);
+    // The pulls: down reloads from page 1, the footer loads the next page.
+    void headerRefresh();
     void footerRefresh();
 
     TableView* tableView() const { return m_tableView; }
@@ -48,6 +51,7 @@ protected:
 private:
     void createUI();
     QWidget* makeSectionHeader();
+    void endRefreshing();
     QString direction() const;
 
     QString m_fromDirection;

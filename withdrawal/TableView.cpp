@@ -2,13 +2,25 @@
 #include "Gestures.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace {
 constexpr int kLoadMoreHeight = 44;
+
+// The grey line of text of the pull-down header and the load-more footer.
+QLabel* stateLabel(QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color:rgb(120,120,120);font-size:14px"));
+    return label;
 }
+} // namespace
 
 TableViewCell::TableViewCell(QWidget* parent)
     : QWidget(parent)
@@ -87,10 +99,7 @@ void TableView::setLoadMoreHandler(std::function<void()> handler)
 {
     m_loadMore = std::move(handler);
     if (!m_footerLabel) {
-        m_footerLabel = new QLabel(m_content);
-        m_footerLabel->setObjectName(QStringLiteral("loadMoreFooter"));
-        m_footerLabel->setAlignment(Qt::AlignCenter);
-        m_footerLabel->setStyleSheet(QStringLiteral("color:rgb(120,120,120);font-size:14px"));
+        m_footerLabel = stateLabel(m_content, QStringLiteral("loadMoreFooter"));
         pos::onTap(m_footerLabel, [this] {
             if (m_footerState == FooterState::Idle && m_loadMore) {
                 m_footerState = FooterState::Refreshing;
@@ -101,6 +110,109 @@ void TableView::setLoadMoreHandler(std::function<void()> handler)
     }
     m_footerState = FooterState::Idle;
     layoutContent();
+}
+
+void TableView::setHeaderRefreshHandler(std::function<void()> handler)
+{
+    m_headerRefresh = std::move(handler);
+    if (!m_headerLabel) {
+        m_headerLabel = stateLabel(m_content, QStringLiteral("pullDownHeader"));
+        m_headerLabel->hide();
+    }
+}
+
+void TableView::setRefreshHandlers(QObject* owner, std::function<void()> header, std::function<void()> footer)
+{
+    QPointer<QObject> alive(owner);
+    setHeaderRefreshHandler([alive, header = std::move(header)] {
+        if (alive)
+            header();
+    });
+    setLoadMoreHandler([alive, footer = std::move(footer)] {
+        if (alive)
+            footer();
+    });
+}
+
+void TableView::setHeaderState(HeaderState state)
+{
+    if (!m_headerLabel)
+        return;
+    m_headerState = state;
+    switch (state) {
+    case HeaderState::Idle: m_headerLabel->clear(); break;
+    case HeaderState::Pulling: m_headerLabel->setText(kHeaderIdleText); break;
+    case HeaderState::ReadyToRefresh: m_headerLabel->setText(kHeaderReadyText); break;
+    case HeaderState::Refreshing: m_headerLabel->setText(kHeaderRefreshingText); break;
+    }
+    layoutContent();
+}
+
+void TableView::beginHeaderRefreshing()
+{
+    if (!m_headerLabel || m_headerState == HeaderState::Refreshing)
+        return;
+    m_pulling = false;
+    setHeaderState(HeaderState::Refreshing);
+    // The header shows above the first row while the list reloads.
+    setContentOffset(0);
+    if (m_headerRefresh)
+        m_headerRefresh();
+}
+
+void TableView::endHeaderRefreshing()
+{
+    if (m_headerState == HeaderState::Refreshing)
+        setHeaderState(HeaderState::Idle);
+}
+
+void TableView::mousePressEvent(QMouseEvent* e)
+{
+    // Only a press while the list is at its top can become a pull.
+    m_pulling = m_headerLabel && m_headerState == HeaderState::Idle && contentOffset() <= 0;
+    m_pressY = e->globalPosition().y();
+    // Anything else goes on to the widgets under the list, as before.
+    e->setAccepted(m_pulling);
+}
+
+void TableView::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!m_pulling || !(e->buttons() & Qt::LeftButton)) {
+        e->ignore();
+        return;
+    }
+    const double dy = e->globalPosition().y() - m_pressY;
+    const HeaderState state = dy >= kRefreshHeaderHeight ? HeaderState::ReadyToRefresh
+        : dy > 0                                         ? HeaderState::Pulling
+                                                         : HeaderState::Idle;
+    if (state != m_headerState)
+        setHeaderState(state);
+    e->accept();
+}
+
+void TableView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!m_pulling) {
+        e->ignore();
+        return;
+    }
+    m_pulling = false;
+    if (m_headerState == HeaderState::ReadyToRefresh)
+        beginHeaderRefreshing();
+    else if (m_headerState == HeaderState::Pulling)
+        setHeaderState(HeaderState::Idle);
+    e->accept();
+}
+
+void TableView::wheelEvent(QWheelEvent* e)
+{
+    // A turn up at the top pulls the list down.
+    if (m_headerLabel && e->angleDelta().y() > 0 && contentOffset() <= 0) {
+        beginHeaderRefreshing();
+        e->accept();
+        return;
+    }
+    QScrollArea::wheelEvent(e);
 }
 
 void TableView::endRefreshing()
@@ -193,8 +305,17 @@ void TableView::layoutContent()
 {
     const int w = viewport()->width();
     double y = 0;
+    if (m_headerLabel) {
+        // The pull-down header sits above everything else while it is pulled or refreshing.
+        const bool shown = m_headerState != HeaderState::Idle;
+        m_headerLabel->setVisible(shown);
+        if (shown) {
+            m_headerLabel->setGeometry(0, 0, w, kRefreshHeaderHeight);
+            y += kRefreshHeaderHeight;
+        }
+    }
     if (m_header) {
-        m_header->setGeometry(0, 0, w, m_header->height());
+        m_header->setGeometry(0, int(y), w, m_header->height());
         m_header->show();
         y += m_header->height();
     }

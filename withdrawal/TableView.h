@@ -1,7 +1,7 @@
 #pragma once
 // A single-section table in the manner of the phone platform: a header view,
-// an optional section header, rows drawn by reusable cells, a footer view and
-// an optional load-more footer. Only the rows in sight have a cell; a cell
+// an optional section header, rows drawn by reusable cells, a footer view, an
+// optional pull-down refresh header and an optional load-more footer. Only the rows in sight have a cell; a cell
 // that scrolls out goes back to the reuse queue of its identifier and is
 // handed out again by dequeueReusableCell, so a long list never builds a
 // widget per row.
@@ -31,6 +31,7 @@ class TableView : public QScrollArea {
 public:
     using CellFactory = std::function<TableViewCell*()>;
     enum class FooterState { Hidden, Idle, Refreshing, NoMoreData };
+    enum class HeaderState { Idle, Pulling, ReadyToRefresh, Refreshing };
 
     explicit TableView(QWidget* parent = nullptr);
 
@@ -53,6 +54,19 @@ public:
     void setSectionHeader(std::function<QWidget*()> make, double height);
     QWidget* sectionHeaderView() const { return m_sectionHeader; }
     void setTableFooterView(QWidget* footer);
+
+    // The pull-down header: a drag down from the top of the list past the
+    // header's height, or a wheel turn up there, runs the handler once; the
+    // header then stays "refreshing" (shown above the rows) until
+    // endHeaderRefreshing. beginHeaderRefreshing starts it as a pull would.
+    void setHeaderRefreshHandler(std::function<void()> handler);
+    // Both pulls at once, each run only while `owner` lives.
+    void setRefreshHandlers(QObject* owner, std::function<void()> header, std::function<void()> footer);
+    void beginHeaderRefreshing();
+    void endHeaderRefreshing();
+    HeaderState headerState() const { return m_headerState; }
+    bool isHeaderRefreshing() const { return m_headerState == HeaderState::Refreshing; }
+    QLabel* headerLabel() const { return m_headerLabel; }
 
     // The load-more footer: fires once when the merchant scrolls it into view,
     // then stays "refreshing" until endRefreshing or endRefreshingWithNoMoreData.
@@ -79,12 +93,21 @@ public:
     static inline const QString kFooterIdleText = QStringLiteral("点击或上拉加载更多");
     static inline const QString kFooterRefreshingText = QStringLiteral("正在加载更多的数据...");
     static inline const QString kFooterNoMoreText = QStringLiteral("已经全部加载完毕");
+    static inline const QString kHeaderIdleText = QStringLiteral("下拉可以刷新");
+    static inline const QString kHeaderReadyText = QStringLiteral("松开立即刷新");
+    static inline const QString kHeaderRefreshingText = QStringLiteral("正在刷新数据中...");
+    static constexpr int kRefreshHeaderHeight = 54;
 
 signals:
     void didScroll(double offset);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // Drags and wheel turns that reach the list itself (the rows pass them on).
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void layoutContent();
@@ -92,6 +115,7 @@ private:
     void recycle(int row);
     void onScrolled();
     void updateFooter();
+    void setHeaderState(HeaderState state);
 
     QWidget* m_content;
     QPointer<QWidget> m_header;
@@ -100,6 +124,11 @@ private:
     double m_sectionHeaderHeight = 0;
     QPointer<QWidget> m_footer;
     QLabel* m_footerLabel = nullptr;
+    QLabel* m_headerLabel = nullptr;
+    std::function<void()> m_headerRefresh;
+    HeaderState m_headerState = HeaderState::Idle;
+    bool m_pulling = false; // a press at the top that may become a pull
+    double m_pressY = 0;
     std::function<void()> m_loadMore;
     FooterState m_footerState = FooterState::Hidden;
     QHash<QString, CellFactory> m_factories;

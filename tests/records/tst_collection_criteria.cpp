@@ -8,7 +8,7 @@
 #include "FilteredField.h"
 #include "QueryViewController.h"
 #include "RecordsSetup.h"
-#include "RefreshList.h"
+#include "TableView.h"
 #include "WithdrawOneTableViewCell.h"
 #include "ZAlertView.h"
 
@@ -18,6 +18,13 @@
 
 namespace {
 const QDateTime kNow(QDate(2026, 12, 14), QTime(10, 0, 0));
+
+// Scrolls the list to its end, from the top, so the load-more footer comes into view.
+void scrollToEnd(TableView* t)
+{
+    t->setContentOffset(0);
+    t->scrollToBottom();
+}
 }
 
 class TstCollectionCriteria : public QObject {
@@ -241,7 +248,13 @@ private slots:
         QCOMPARE(mac, sim::BackendPeer::md5Upper(params + QStringLiteral("&merchantKey=") + LoggedIn::kKey));
         QTRY_VERIFY(!s->listArray().isEmpty());
         QVERIFY(!s->tableView()->isHeaderRefreshing());
-        QTRY_COMPARE(s->threeBackViewAlpha(), 1.0);
+        if (direction == QLatin1String("today")) {
+            // Today's list stays transparent, rows or not: the time of a fade passes with none.
+            QTest::qWait(int(pos::Clock::instance().toRealMs(2.5)));
+            QCOMPARE(s->threeBackViewAlpha(), 0.0);
+        } else {
+            QTRY_COMPARE(s->threeBackViewAlpha(), 1.0);
+        }
         // The day only, without the fee.
         QCOMPARE(s->listArray().first().date().size(), 10);
         QVERIFY(s->listArray().first().procedure().isEmpty());
@@ -253,7 +266,7 @@ private slots:
         c->headerRefresh();
         QTRY_COMPARE(c->listArray().size(), 20);
         QCOMPARE(c->amountOfTradeLabel()->text(), QStringLiteral("27笔"));
-        auto* first = qobject_cast<WithdrawOneTableViewCell*>(c->tableView()->rowWidget(0));
+        auto* first = qobject_cast<WithdrawOneTableViewCell*>(c->tableView()->cellForRowAt(0));
         QVERIFY(first);
         QCOMPARE(first->statusLabel()->text(), QStringLiteral("成功"));
         // A failed footer load asks for the same page again.
@@ -261,16 +274,30 @@ private slots:
         once.reply = sim::HttpReply::json(QByteArray());
         once.times = 1;
         backend()->script(sim::kTradeRoute, once);
-        c->tableView()->scrolledToEnd();
+        scrollToEnd(c->tableView());
         QVERIFY(LoggedIn::answerBox(c, QStringLiteral("服务器连接失败, 请稍后重试"), QStringLiteral("温馨提示")));
         QCOMPARE(c->page(), 1);
-        QVERIFY(!c->tableView()->isFooterRefreshing());
-        c->tableView()->scrolledToEnd();
+        QCOMPARE(c->tableView()->footerState(), TableView::FooterState::Idle);
+        scrollToEnd(c->tableView());
         QTRY_COMPARE(c->listArray().size(), 27);
         QCOMPARE(backend()->requestsTo(sim::kTradeRoute).last().form().value(QStringLiteral("page")), QStringLiteral("2"));
-        QVERIFY(c->tableView()->hasNoMoreData());
+        QCOMPARE(c->tableView()->footerState(), TableView::FooterState::NoMoreData);
         QTRY_COMPARE(c->threeBackViewAlpha(), 1.0);
         in->saveSnapshot(QStringLiteral("CollectionQueryViewController"));
+    }
+
+    void a_pull_leaves_the_indicator_of_another_request()
+    {
+        // The own list shows no busy indicator, so its reply takes none away:
+        // the indicator of a request still under way stays until that one's reply.
+        auto* c = collection(QStringLiteral("collectionQuery"));
+        ZUIAction::showDarkHUD(); // another request under way
+        c->tableView()->beginHeaderRefreshing();
+        QTRY_COMPARE(c->listArray().size(), 20);
+        QVERIFY(!c->tableView()->isHeaderRefreshing());
+        QCOMPARE(ZUIAction::hudCount(), 1);
+        ZUIAction::dismissHUD(); // that request's reply
+        QCOMPARE(ZUIAction::hudCount(), 0);
     }
 
     void own_list_failures_data()
@@ -322,11 +349,13 @@ private slots:
         QTRY_COMPARE(today->listArray().size(), 3);
         QCOMPARE(today->amountOfTradeLabel()->text(), QStringLiteral("3笔"));
         // No status texts in this list.
-        auto* cell = qobject_cast<WithdrawOneTableViewCell*>(today->tableView()->rowWidget(0));
+        auto* cell = qobject_cast<WithdrawOneTableViewCell*>(today->tableView()->cellForRowAt(0));
         QVERIFY(cell);
         QVERIFY(cell->statusLabel()->text().isEmpty());
         QVERIFY(cell->amountLabel()->text().contains(QStringLiteral("987654.32")));
-        QTRY_COMPARE(today->threeBackViewAlpha(), 1.0);
+        // The list is filled, yet it stays transparent.
+        QTest::qWait(int(pos::Clock::instance().toRealMs(2.5)));
+        QCOMPARE(today->threeBackViewAlpha(), 0.0);
         in->saveSnapshot(QStringLiteral("TodayQueryViewController"));
     }
 };

@@ -1,5 +1,6 @@
 // The collection results list against the simulated back end: the request of
-// each direction, the signature, the zero result and the failure texts.
+// each direction, the signature, paging and the pull down, the zero result
+// and the failure texts.
 #include "RecordsFixture.h"
 #include "BackendCollections.h"
 #include "BackendRecords.h"
@@ -122,6 +123,29 @@ private slots:
         auto* cell = qobject_cast<WithdrawOneTableViewCell*>(q->tableView()->cellForRowAt(0));
         QVERIFY(cell->amountLabel()->text().contains(QStringLiteral("987654.32")));
         in->saveSnapshot(QStringLiteral("QueryViewController"));
+    }
+
+    void pages_then_a_pull_down_starts_again()
+    {
+        auto* q = results(QStringLiteral("collectionQuery"));
+        QTRY_COMPARE(q->listArray().size(), 20);
+        TableView* t = q->tableView();
+        t->scrollToBottom();
+        QTRY_COMPARE(q->listArray().size(), 27);
+        QCOMPARE(t->footerState(), TableView::FooterState::NoMoreData);
+        QCOMPARE(backend()->requestsTo(sim::kTradeRoute).last().form().value(QStringLiteral("page")), QStringLiteral("2"));
+        // Pulled down: page 1 again, the list replaced and the end state lifted;
+        // no busy indicator for a pull.
+        t->beginHeaderRefreshing();
+        QVERIFY(t->isHeaderRefreshing());
+        QCOMPARE(ZUIAction::hudCount(), 0);
+        QTRY_VERIFY(!t->isHeaderRefreshing());
+        QCOMPARE(backend()->requestsTo(sim::kTradeRoute).size(), 3);
+        QCOMPARE(backend()->requestsTo(sim::kTradeRoute).last().form().value(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(q->listArray().size(), 20);
+        QCOMPARE(q->page(), 1);
+        QCOMPARE(t->footerState(), TableView::FooterState::Idle);
+        QCOMPARE(q->total(), QStringLiteral("27笔"));
     }
 
     void zero_total_returns_to_the_criteria()

@@ -8,8 +8,11 @@
 #include "Gestures.h"
 #include "InquirySuccessWebController.h"
 #include "InquiryViewController.h"
+#include "CollectionQueryViewController.h"
+#include "QueryViewController.h"
 #include "PageView.h"
-#include "RefreshList.h"
+#include "TableView.h"
+#include "WithdrawOneTableViewCell.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -19,6 +22,28 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 14), QTime(16, 5, 30));
 
 QString pathOf(int kind) { return InquiryViewController::pathFor(kind); }
+
+bool noMoreData(TableView* t) { return t->footerState() == TableView::FooterState::NoMoreData; }
+
+// Scrolls the list to its end, from the top, so the load-more footer comes into view.
+void scrollToEnd(TableView* t)
+{
+    t->setContentOffset(0);
+    t->scrollToBottom();
+}
+
+// The cell of a row, scrolled into sight.
+TableViewCell* cellOf(TableView* t, int row)
+{
+    t->setContentOffset(t->rowTop(row));
+    return t->cellForRowAt(row);
+}
+
+bool showsDisclosure(TableViewCell* cell)
+{
+    auto* mark = cell ? cell->findChild<QLabel*>(QStringLiteral("disclosure")) : nullptr;
+    return mark && !mark->isHidden();
+}
 
 QStringList keysOf(const sim::HttpRequest& r)
 {
@@ -229,22 +254,22 @@ private slots:
         auto* q = openKind(1);
         QVERIFY(query(q));
         QTRY_COMPARE(q->listArray().size(), 20);
-        QVERIFY(!q->tableView()->hasNoMoreData());
-        q->tableView()->scrolledToEnd();
+        QVERIFY(!noMoreData(q->tableView()));
+        scrollToEnd(q->tableView());
         QTRY_COMPARE(q->listArray().size(), 27);
         QCOMPARE(lastRequest(1).form().value(QStringLiteral("page")), QStringLiteral("2"));
-        QVERIFY(q->tableView()->hasNoMoreData());
+        QVERIFY(noMoreData(q->tableView()));
         QCOMPARE(q->tableView()->rowCount(), 27);
         // No more loads once the list is complete.
         const int n = backend()->requestsTo(pathOf(1)).size();
-        q->tableView()->scrolledToEnd();
+        scrollToEnd(q->tableView());
         QTest::qWait(50);
         QCOMPARE(backend()->requestsTo(pathOf(1)).size(), n);
         // A pull down starts again from page 1 and lifts the end state.
         q->tableView()->beginHeaderRefreshing();
         QTRY_COMPARE(q->listArray().size(), 20);
         QCOMPARE(lastRequest(1).form().value(QStringLiteral("page")), QStringLiteral("1"));
-        QVERIFY(!q->tableView()->hasNoMoreData());
+        QVERIFY(!noMoreData(q->tableView()));
         // Rows follow the reply: order and the date written out.
         QCOMPARE(q->listArray().first().date(), QStringLiteral("2026-12-14 10:30:00"));
     }
@@ -258,12 +283,12 @@ private slots:
         once.reply = sim::HttpReply::json(QByteArray()); // an empty body: no reply
         once.times = 1;
         backend()->script(pathOf(1), once);
-        q->tableView()->scrolledToEnd();
+        scrollToEnd(q->tableView());
         QVERIFY(LoggedIn::answerBox(q, QStringLiteral("服务器连接失败, 请稍后重试")));
         QCOMPARE(q->page(), 1);
         QCOMPARE(q->listArray().size(), 20);
-        QVERIFY(!q->tableView()->isFooterRefreshing());
-        q->tableView()->scrolledToEnd();
+        QCOMPARE(q->tableView()->footerState(), TableView::FooterState::Idle);
+        scrollToEnd(q->tableView());
         QTRY_COMPARE(q->listArray().size(), 27);
         QCOMPARE(lastRequest(1).form().value(QStringLiteral("page")), QStringLiteral("2"));
     }
@@ -279,14 +304,14 @@ private slots:
         late.times = 1;
         backend()->script(pathOf(1), late);
         const int n = backend()->requestsTo(pathOf(1)).size();
-        q->tableView()->scrolledToEnd();
+        scrollToEnd(q->tableView());
         QTRY_COMPARE(backend()->requestsTo(pathOf(1)).size(), n + 1);
         q->tableView()->beginHeaderRefreshing();
         QTRY_COMPARE(backend()->requestsTo(pathOf(1)).size(), n + 2);
         QTRY_VERIFY(!q->tableView()->isHeaderRefreshing());
         QTest::qWait(800); // the late page 2 arrives and must change nothing
         QCOMPARE(q->listArray().size(), 20);
-        QVERIFY(!q->tableView()->hasNoMoreData());
+        QVERIFY(!noMoreData(q->tableView()));
     }
 
     void a_pull_does_not_hide_the_indicator_of_a_running_query()
@@ -302,7 +327,7 @@ private slots:
         QCOMPARE(ZUIAction::hudCount(), 1);
         const int n = backend()->requestsTo(pathOf(1)).size();
         QTRY_COMPARE(backend()->requestsTo(pathOf(1)).size(), n + 1);
-        q->tableView()->scrolledToEnd(); // answered at once
+        scrollToEnd(q->tableView()); // answered at once
         QTRY_COMPARE(q->listArray().size(), 27);
         QCOMPARE(ZUIAction::hudCount(), 1);
         QTRY_COMPARE(ZUIAction::hudCount(), 0);
@@ -381,8 +406,8 @@ private slots:
                 bad = i;
         }
         QVERIFY(good >= 0 && bad >= 0);
-        QVERIFY(q->tableView()->rowWidget(good)->findChild<QLabel*>(QStringLiteral("disclosure")));
-        QVERIFY(!q->tableView()->rowWidget(bad)->findChild<QLabel*>(QStringLiteral("disclosure")));
+        QVERIFY(showsDisclosure(cellOf(q->tableView(), good)));
+        QVERIFY(!showsDisclosure(cellOf(q->tableView(), bad)));
         q->tableViewDidSelectRow(bad);
         QCOMPARE(in->top(), q);
         q->tableViewDidSelectRow(good);
@@ -393,6 +418,11 @@ private slots:
         QTRY_VERIFY(page->webView()->toPlainText().contains(order));
         auto* receiptPeer = static_cast<sim::HttpPeer*>(env->sim()->peer(QStringLiteral("hosts/ereceipt")));
         QCOMPARE(receiptPeer->requests().last().query, order);
+        // The page begins 44 points above the content area, under the bar, and
+        // is as high as the screen.
+        const QSize screen = ViewController::screenSize();
+        QCOMPARE(page->webView()->geometry(), QRect(0, NavigationController::kBarHeight - 44, screen.width(), screen.height()));
+        in->saveSnapshot(QStringLiteral("InquirySuccessWebController"));
     }
 
     void receipt_url_encodes_the_order_id()
@@ -401,6 +431,61 @@ private slots:
         QCOMPARE(url.path(), QStringLiteral("/mpos_esignature/findESignature.do"));
         QCOMPARE(url.query(QUrl::FullyEncoded), QStringLiteral("A1%26b%3D2%20%23x"));
         QVERIFY(url.fragment().isEmpty());
+    }
+
+    void record_lists_reuse_their_cells_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("record query") << "record query";
+        QTest::newRow("collection criteria's own list") << "collection list";
+        QTest::newRow("collection results") << "collection results";
+    }
+    void record_lists_reuse_their_cells()
+    {
+        // Each list loads 20 rows, then reloads them by a pull: the rows come
+        // from the table's reuse queue, never a cell made per row per reload.
+        QFETCH(QString, screen);
+        TableView* table = nullptr;
+        std::function<int()> rows;
+        QString path;
+        if (screen == QLatin1String("record query")) {
+            auto* q = openKind(1);
+            QVERIFY(query(q));
+            table = q->tableView();
+            rows = [q] { return int(q->listArray().size()); };
+            path = pathOf(1);
+        } else if (screen == QLatin1String("collection list")) {
+            auto* c = new CollectionQueryViewController;
+            c->setFromDirection(QStringLiteral("collectionQuery"));
+            in->open(c)->headerRefresh();
+            table = c->tableView();
+            rows = [c] { return int(c->listArray().size()); };
+            path = c->path();
+        } else {
+            auto* r = new QueryViewController;
+            r->setFromDirection(QStringLiteral("collectionQuery"));
+            in->open(r);
+            table = r->tableView();
+            rows = [r] { return int(r->listArray().size()); };
+            path = QueryViewController::pathFor(QStringLiteral("collectionQuery"));
+        }
+        QTRY_COMPARE(rows(), 20);
+        QTRY_COMPARE(ZUIAction::hudCount(), 0);
+        const QList<WithdrawOneTableViewCell*> first = table->findChildren<WithdrawOneTableViewCell*>();
+        QVERIFY(!first.isEmpty());
+        QVERIFY2(first.size() < 20, qPrintable(QString::number(first.size())));
+        QList<QPointer<WithdrawOneTableViewCell>> kept(first.begin(), first.end());
+        for (int pull = 0; pull < 2; ++pull) {
+            const int sent = backend()->requestsTo(path).size();
+            table->beginHeaderRefreshing();
+            QTRY_COMPARE(backend()->requestsTo(path).size(), sent + 1);
+            QTRY_VERIFY(!table->isHeaderRefreshing());
+            QCOMPARE(rows(), 20);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(table->findChildren<WithdrawOneTableViewCell*>().size(), first.size());
+        for (const auto& cell : kept)
+            QVERIFY(cell);
     }
 
     void withdrawal_rows_open_nothing()

@@ -166,20 +166,6 @@ private slots:
         QCOMPARE(pos::Settings::shared().string(QStringLiteral("mobile")), LoggedIn::kMobile);
     }
 
-    void a_refused_change_stays_on_the_screen()
-    {
-        sim::HttpScript refuse;
-        refuse.reply = sim::HttpReply::json("{\"returnCode\":\"0005\",\"rspMsg\":\"系统繁忙\"}");
-        backend()->script(kUpdatePath, refuse);
-        auto* m = change(kStored, QStringLiteral("newpass1"), QStringLiteral("newpass1"));
-        m->nextButton()->click();
-        QVERIFY(LoggedIn::answerBox(m, QStringLiteral("0005 系统繁忙")));
-        QTest::qWait(50);
-        QCOMPARE(in->top(), m);
-        QVERIFY(in->login->presentedViewController() == in->nav);
-        QCOMPARE(DefaultMessage::shareDefaultMessage()->shopperid(), LoggedIn::kShopperid);
-    }
-
     void reset_mobile_field_takes_eleven_digits_only()
     {
         auto* s = openReset();

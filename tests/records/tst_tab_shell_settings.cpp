@@ -4,6 +4,8 @@
 #include "RecordsSetup.h"
 #include "TabShellSettings.h"
 #include "ChangePasswordViewController.h"
+#include "CollectionQueryViewController.h"
+#include "ModifyPasswordController.h"
 #include "FilteredField.h"
 #include "LoginController.h"
 #include <CredentialStore.h>
@@ -13,6 +15,8 @@
 #include <FirstSheetViewController.h>
 #include <JNSwiper.h>
 #include <JNSwiperService.h>
+#include <MyViewController.h>
+#include <TabBarViewController.h>
 #include <ScreenRegistry.h>
 #include <WithdrawalScreens.h>
 #include <ZAlertView.h>
@@ -50,6 +54,36 @@ class TstTabShellSettings : public QObject {
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<LoggedIn> in;
     std::unique_ptr<StandInReader> reader;
+
+    // The tab shell over the home stack, on its account tab; returns that tab's stack.
+    NavigationController* accountTab(TabBarViewController** shell = nullptr)
+    {
+        auto* tabs = new TabBarViewController;
+        in->nav->presentViewController(tabs, false);
+        tabs->setSelectedIndex(2);
+        auto* nav = qobject_cast<NavigationController*>(tabs->viewControllers().value(2));
+        if (!nav || !QTest::qWaitFor([nav] { return nav->topViewController()->isAppeared(); }, 5000))
+            qWarning("the account tab did not appear");
+        // Its balance request answered, so no busy indicator is left counted.
+        if (!QTest::qWaitFor([] { return ZUIAction::hudCount() == 0; }, 10000))
+            qWarning("the account tab's request stayed under way");
+        if (shell)
+            *shell = tabs;
+        return nav;
+    }
+    template <class T> T* push(NavigationController* nav, T* vc)
+    {
+        nav->pushViewController(vc, false);
+        if (!QTest::qWaitFor([vc] { return vc->isAppeared(); }, 5000))
+            qWarning("screen did not appear");
+        return vc;
+    }
+    void storePassword()
+    {
+        bool done = false;
+        pos::CredentialStore::shared().write(LoginController::kPasswordItem, QStringLiteral("pass1234"), [&](bool) { done = true; });
+        QTRY_VERIFY(done);
+    }
 
 private slots:
     void initTestCase()
@@ -193,6 +227,115 @@ private slots:
         QVERIFY(DefaultMessage::shareDefaultMessage()->shopperinform()->openT0().isEmpty());
         LoggedIn::backend(*env)->updateMerchant(QStringLiteral("mobile"), LoggedIn::kMobile,
                                                  {{QStringLiteral("password"), QStringLiteral("pass1234")}});
+    }
+
+    void screens_of_the_account_tab_hide_the_tab_bar_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("collection history") << "CollectionQueryViewController";
+        QTest::newRow("today's collections") << "TodayQueryViewController";
+        QTest::newRow("password change") << "ChangePasswordViewController";
+    }
+    void screens_of_the_account_tab_hide_the_tab_bar()
+    {
+        QFETCH(QString, screen);
+        TabBarViewController* tabs = nullptr;
+        NavigationController* nav = accountTab(&tabs);
+        QVERIFY(!tabs->isTabBarHidden());
+        ViewController* vc = nullptr;
+        if (screen == QLatin1String("CollectionQueryViewController")) {
+            auto* c = new CollectionQueryViewController;
+            c->setFromDirection(QStringLiteral("collectionQuery"));
+            vc = push(nav, c);
+        } else if (screen == QLatin1String("TodayQueryViewController")) {
+            vc = push(nav, new TodayQueryViewController);
+        } else {
+            vc = push(nav, new ChangePasswordViewController);
+        }
+        // The screen takes the whole height, the bar's included.
+        QVERIFY(tabs->isTabBarHidden());
+        QVERIFY(!tabs->tabBar()->isVisible());
+        QCOMPARE(vc->view()->height(), in->window->size().height());
+        in->saveSnapshot(screen + QStringLiteral("-account-tab"));
+        // Back on the account page the bar shows again.
+        nav->popViewControllerAnimated(false);
+        QTRY_VERIFY(nav->topViewController()->isAppeared());
+        QVERIFY(!tabs->isTabBarHidden());
+        QTRY_COMPARE(ZUIAction::hudCount(), 0);
+    }
+
+    void a_refused_password_change_returns_to_the_login_screen_data()
+    {
+        QTest::addColumn<bool>("tabShell");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        for (const bool tabShell : {false, true}) {
+            const char* screen = tabShell ? "tab shell's change" : "settings' change";
+            QTest::addRow("%s: refused", screen) << tabShell << "refused" << "0005 系统繁忙";
+            QTest::addRow("%s: not JSON", screen) << tabShell << "not JSON" << "服务器连接失败, 请稍后重试";
+            QTest::addRow("%s: no reply", screen) << tabShell << "no reply" << "服务器连接失败, 请稍后重试";
+        }
+    }
+    void a_refused_password_change_returns_to_the_login_screen()
+    {
+        // A refusal's OK takes away the stack that the login presented (the
+        // tab shell's change: the shell); the reader stays connected and the
+        // merchant's data as it was. With no reply the screen stays.
+        QFETCH(bool, tabShell);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        reader->connected = true;
+        reader->setCsn(QStringLiteral("QDM0001"));
+        storePassword();
+        sim::HttpScript script;
+        if (kind == QLatin1String("refused"))
+            script.reply = sim::HttpReply::json("{\"returnCode\":\"0005\",\"rspMsg\":\"系统繁忙\"}");
+        else if (kind == QLatin1String("not JSON"))
+            script.reply = sim::HttpReply::json("Bad Gateway");
+        else
+            script.handleThenClose = true;
+        script.times = 1;
+        LoggedIn::backend(*env)->script(QStringLiteral("/small_agent/appLogin.htm"), script);
+        ViewController* screen = nullptr;
+        // Where the stack that goes was presented.
+        ViewController* presenter = nullptr;
+        // The stored old password and a good new one, sent.
+        auto send = [](QLineEdit* old, QLineEdit* pass, QLineEdit* again, QAbstractButton* button) {
+            old->setText(QStringLiteral("pass1234"));
+            pass->setText(QStringLiteral("newpass1"));
+            again->setText(QStringLiteral("newpass1"));
+            button->click();
+        };
+        if (tabShell) {
+            auto* c = push(accountTab(), new ChangePasswordViewController);
+            send(c->oldPasswordTextfield(), c->getPasswordTextfield(), c->againGetPasswordTextfield(), c->changePasswordButton());
+            screen = c;
+            presenter = in->nav;
+        } else {
+            auto* m = in->open(new ModifyPasswordController);
+            send(m->oldPassField(), m->newPassField(), m->newPassAgainField(), m->nextButton());
+            screen = m;
+            presenter = in->login;
+        }
+        ViewController* shown = presenter->presentedViewController();
+        QVERIFY(shown);
+        QPointer<ViewController> alive(screen);
+        // The box comes up over the screen's stack, or over the tab shell that holds it.
+        PopupViewController* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = qobject_cast<PopupViewController*>(in->window->topPresentedViewController())), 10000);
+        QCOMPARE(box->message(), message);
+        box->okButtonAction();
+        if (kind == QLatin1String("no reply")) {
+            QTest::qWait(300);
+            QCOMPARE(presenter->presentedViewController(), shown);
+            QVERIFY(alive && alive->isAppeared());
+        } else {
+            QTRY_VERIFY(presenter->presentedViewController() == nullptr);
+        }
+        QCOMPARE(DefaultMessage::shareDefaultMessage()->shopperid(), LoggedIn::kShopperid);
+        QCOMPARE(DefaultMessage::shareDefaultMessage()->merchantKey(), LoggedIn::kKey);
+        QCOMPARE(reader->disconnects.load(), 0);
+        QTRY_COMPARE(ZUIAction::hudCount(), 0);
     }
 
     void dormant_screens_are_opened_by_no_home_tile()

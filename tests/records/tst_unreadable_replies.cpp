@@ -17,6 +17,7 @@
 #include "ModifyPasswordController.h"
 #include "QueryViewController.h"
 #include "RefreshList.h"
+#include "TableView.h"
 #include "WebPeers.h"
 #include "WithdrawalRequests.h"
 #include "ZAlertView.h"

@@ -6,9 +6,42 @@
 #include "WithdrawOneTableViewCell.h"
 
 #include <QJsonDocument>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <QtTest>
+
+namespace {
+// A finger pressed on the list's first row, moved down by dy and lifted.
+void dragDown(TableView& table, int dy)
+{
+    // A drag that begins on a row reaches the list too.
+    QWidget* target = table.cellForRowAt(0);
+    if (!target)
+        target = table.viewport();
+    // The finger's place on the screen; the row under it may move meanwhile.
+    const QPointF at = target->mapToGlobal(QPointF(20, 10));
+    auto send = [target](QEvent::Type type, QPointF global, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, target->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, at + QPointF(0, dy * step / 4.0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPointF(0, dy), Qt::NoButton);
+}
+
+void wheelUp(TableView& table)
+{
+    QWidget* vp = table.viewport();
+    const QPointF at(20, 10);
+    QWheelEvent e(at, vp->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp, &e);
+}
+} // namespace
 
 class TstRecordRow : public QObject {
     Q_OBJECT
@@ -253,6 +286,71 @@ private slots:
         table.setContentOffset(0);
         table.scrollToBottom();
         QCOMPARE(fired, 2);
+    }
+
+    void pullDownHeader_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<int>("scrolledTo");
+        QTest::addColumn<bool>("refreshes");
+        QTest::newRow("drag past the header") << "drag 80" << 0 << true;
+        QTest::newRow("drag short of the header") << "drag 30" << 0 << false;
+        QTest::newRow("drag up") << "drag -80" << 0 << false;
+        QTest::newRow("drag while scrolled down") << "drag 80" << 300 << false;
+        QTest::newRow("wheel up at the top") << "wheel" << 0 << true;
+        QTest::newRow("begun by code while scrolled down") << "code" << 300 << true;
+    }
+    void pullDownHeader()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(int, scrolledTo);
+        QFETCH(bool, refreshes);
+        TableView table;
+        table.resize(320, 300);
+        table.registerCell(QStringLiteral("cell"), [] { return new WithdrawOneTableViewCell; });
+        table.rowHeight = 70;
+        table.numberOfRows = [] { return 20; };
+        table.cellForRow = [&](int) { return table.dequeueReusableCell(QStringLiteral("cell")); };
+        int pulled = 0, loaded = 0;
+        table.setHeaderRefreshHandler([&pulled] { ++pulled; });
+        table.setLoadMoreHandler([&loaded] { ++loaded; });
+        table.show();
+        table.reloadData();
+        table.setContentOffset(scrolledTo);
+        QCOMPARE(table.headerState(), TableView::HeaderState::Idle);
+        QVERIFY(!table.headerLabel()->isVisible());
+        if (gesture == QLatin1String("wheel"))
+            wheelUp(table);
+        else if (gesture == QLatin1String("code"))
+            table.beginHeaderRefreshing();
+        else
+            dragDown(table, gesture.section(QLatin1Char(' '), 1).toInt());
+        QCOMPARE(pulled, refreshes ? 1 : 0);
+        QCOMPARE(loaded, 0);
+        if (!refreshes) {
+            // Nothing stays pulled: the rows are where they were.
+            QCOMPARE(table.headerState(), TableView::HeaderState::Idle);
+            QVERIFY(!table.headerLabel()->isVisible());
+            QCOMPARE(table.rowTop(0), 0.0);
+            return;
+        }
+        // Refreshing: the header shows above the rows, at the top of the list.
+        QVERIFY(table.isHeaderRefreshing());
+        QCOMPARE(table.contentOffset(), 0.0);
+        QVERIFY(table.headerLabel()->isVisible());
+        QCOMPARE(table.headerLabel()->text(), TableView::kHeaderRefreshingText);
+        QCOMPARE(table.rowTop(0), double(TableView::kRefreshHeaderHeight));
+        // Another pull while it refreshes starts nothing more.
+        dragDown(table, 80);
+        wheelUp(table);
+        table.beginHeaderRefreshing();
+        QCOMPARE(pulled, 1);
+        table.endHeaderRefreshing();
+        QCOMPARE(table.headerState(), TableView::HeaderState::Idle);
+        QVERIFY(!table.headerLabel()->isVisible());
+        QCOMPARE(table.rowTop(0), 0.0);
+        dragDown(table, 80);
+        QCOMPARE(pulled, 2);
     }
 };
 
