@@ -1,7 +1,6 @@
 #include "WizardViews.h"
 #include "ViewController.h"
 
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -64,16 +63,6 @@ void WizardTextField::mousePressEvent(QMouseEvent* event)
         return;
     }
     QLineEdit::mousePressEvent(event);
-}
-
-void WizardTextField::inputMethodEvent(QInputMethodEvent* event)
-{
-    if (!event->commitString().isEmpty() && event->preeditString().isEmpty()) {
-        insertText(event->commitString());
-        event->accept();
-        return;
-    }
-    QLineEdit::inputMethodEvent(event);
 }
 
 void WizardTextField::focusInEvent(QFocusEvent* event)

@@ -1,7 +1,5 @@
 #include "FilteredField.h"
 
-#include <QInputMethodEvent>
-
 FilteredField::FilteredField(QWidget* parent)
     : EditFilterField(parent)
 {
@@ -16,16 +14,6 @@ void FilteredField::returnKey()
 {
     if (m_onReturn)
         m_onReturn();
-}
-
-void FilteredField::inputMethodEvent(QInputMethodEvent* event)
-{
-    if (!event->commitString().isEmpty() && event->preeditString().isEmpty()) {
-        insertText(event->commitString());
-        event->accept();
-        return;
-    }
-    QLineEdit::inputMethodEvent(event);
 }
 
 void FilteredField::focusInEvent(QFocusEvent* event)
