@@ -735,6 +735,7 @@ private slots:
         QTest::newRow("card: letters of an input method") << card << "1234" << "input method" << "五六" << " 1234";
         QTest::newRow("card: dropped letters") << card << "1234" << "drop" << "x9" << " 1234";
         QTest::newRow("card: pasted digits") << card << "1234" << "paste" << "5678" << " 1234 5678";
+        QTest::newRow("card: dropped digits") << card << "1234" << "drop" << "5678" << " 1234 5678";
         QTest::newRow("card: paste past 24") << card << "9901011234567890" << "paste" << "12345" << " 9901 0112 3456 7890";
         QTest::newRow("card: input method past 24") << card << "9901011234567890" << "input method" << "12345"
                                                     << " 9901 0112 3456 7890";
@@ -769,7 +770,10 @@ private slots:
         } else {
             QMimeData mime;
             mime.setText(text);
-            QDropEvent drop(QPointF(f->width() - 2, f->height() / 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            const QPoint end(f->width() - 2, f->height() / 2);
+            QDragEnterEvent enter(end, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(f, &enter);
+            QDropEvent drop(end, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(f, &drop);
         }
         QCOMPARE(f->text(), shown);
