@@ -16,9 +16,14 @@ void FilteredField::returnKey()
         m_onReturn();
 }
 
+void FilteredField::beganEditing()
+{
+    if (m_onBegin)
+        m_onBegin();
+}
+
 void FilteredField::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (m_onBegin)
-        m_onBegin();
+    beganEditing();
 }

@@ -24,6 +24,8 @@ public:
 protected:
     bool editAllowed(TextRange range, const QString& replacement) override;
     void returnKey() override;
+    // Tells of editing begun; a field taking focus does it each time.
+    void beganEditing();
     void focusInEvent(QFocusEvent* event) override;
 
 private:

@@ -7,21 +7,11 @@
 #include <QPushButton>
 
 WizardTextField::WizardTextField(QWidget* parent)
-    : EditFilterField(parent)
+    : FilteredField(parent)
 {
     setFrame(false);
     setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;font-size:15px;color:rgb(34,34,34)}"
                                  "QLineEdit:disabled{color:rgb(150,150,150)}"));
-}
-
-bool WizardTextField::editAllowed(TextRange range, const QString& replacement)
-{
-    return !m_shouldChange || m_shouldChange(text(), range, replacement);
-}
-
-bool WizardTextField::insertText(const QString& text)
-{
-    return offerInsert(text);
 }
 
 bool WizardTextField::beginEditing()
@@ -33,8 +23,7 @@ bool WizardTextField::beginEditing()
     setFocus(Qt::OtherFocusReason);
     if (!m_editing) {
         m_editing = true;
-        if (m_onBegin)
-            m_onBegin();
+        beganEditing();
     }
     return true;
 }
@@ -48,12 +37,6 @@ void WizardTextField::endEditing()
         clearFocus();
     if (m_onEnd)
         m_onEnd();
-}
-
-void WizardTextField::pressReturn()
-{
-    if (m_onReturn)
-        m_onReturn();
 }
 
 void WizardTextField::mousePressEvent(QMouseEvent* event)
@@ -70,8 +53,7 @@ void WizardTextField::focusInEvent(QFocusEvent* event)
     QLineEdit::focusInEvent(event);
     if (!m_editing) {
         m_editing = true;
-        if (m_onBegin)
-            m_onBegin();
+        beganEditing();
     }
 }
 
