@@ -1,8 +1,11 @@
 #include "EditFilterField.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 
 EditFilterField::EditFilterField(QWidget* parent)
     : QLineEdit(parent)
@@ -19,7 +22,8 @@ TextRange EditFilterField::currentRange() const
 
 bool EditFilterField::offerInsert(const QString& text)
 {
-    if (!editAllowed(currentRange(), text))
+    // A read-only field takes no edit, however it comes.
+    if (isReadOnly() || !editAllowed(currentRange(), text))
         return false;
     insert(text);
     return true;
@@ -59,4 +63,49 @@ void EditFilterField::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void EditFilterField::inputMethodEvent(QInputMethodEvent* event)
+{
+    // What the input method commits is an edit like a typed key; the text it
+    // is still composing only shows until then.
+    if (event->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    offerInsert(event->commitString());
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composing);
+    event->accept();
+}
+
+void EditFilterField::dropEvent(QDropEvent* event)
+{
+    // Dropped text is offered like a paste, at the drop point.
+    if (isReadOnly() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    deselect();
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    if (offerInsert(event->mimeData()->text()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void EditFilterField::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the selection where the system has one.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        if (!isReadOnly() && rect().contains(event->position().toPoint())) {
+            deselect();
+            setCursorPosition(cursorPositionAt(event->position().toPoint()));
+            offerInsert(clipboard->text(QClipboard::Selection));
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }

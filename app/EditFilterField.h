@@ -1,6 +1,7 @@
 #pragma once
 // A text field that asks before every edit, as the phone's field delegate
-// does: a typed key, a paste and a deletion are each offered to editAllowed
+// does: a typed key, a paste (keys or the middle button), text an input
+// method commits, a drop and a deletion are each offered to editAllowed
 // first, which may refuse the whole edit; the return key runs returnKey.
 #include "ServeForVCOfTextfield.h"
 
@@ -20,4 +21,7 @@ protected:
     bool offerInsert(const QString& text);
     TextRange currentRange() const;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };

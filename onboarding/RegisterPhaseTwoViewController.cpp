@@ -3,6 +3,7 @@
 #include "DefaultMessage.h"
 #include "Devices.h"
 #include "DropdownListView.h"
+#include "FilteredField.h"
 #include "FormBody.h"
 #include "ImagePickerController.h"
 #include "JsonText.h"
@@ -24,9 +25,9 @@
 #include "SignNavController.h"
 #include "ZUIAction.h"
 
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -90,6 +91,13 @@ void RegisterPhaseTwoViewController::viewWillAppear(bool)
     m_serve->startServeFor(m_content);
 }
 
+void RegisterPhaseTwoViewController::viewDidAppear(bool)
+{
+    // Back from another screen with the footer showing: the place is asked
+    // for again, so a failed fix can be mended without leaving the form.
+    noteFooterInView(true);
+}
+
 void RegisterPhaseTwoViewController::createUI()
 {
     setTitle(QStringLiteral("实名认证"));
@@ -119,6 +127,7 @@ void RegisterPhaseTwoViewController::createUI()
         if (QWidget* f = view()->focusWidget())
             f->clearFocus();
         removeDropdown();
+        noteFooterInView(false);
     });
 
     // The slotList: the credit-card slot only with same-day withdrawal open; the
@@ -156,10 +165,14 @@ void RegisterPhaseTwoViewController::wireHeader()
                                       m_header->bankCardTextfield(), m_header->provinceTextfield(), m_header->cityTextfield(),
                                       m_header->addressTextfield(), m_header->industryTextfield(),
                                       m_header->merchantNameTextfield(), m_header->licenseNoTextfield()};
-    for (QLineEdit* f : fields) {
+    for (QLineEdit* f : fields)
         f->installEventFilter(this);
-        if (!f->isReadOnly())
-            connect(f, &QLineEdit::returnPressed, this, [this, f] { textFieldShouldReturn(f); });
+    // Every edit of a typed field (keys, paste, input method, drop) meets the form's filter.
+    for (FilteredField* f : m_header->typedFields()) {
+        f->setShouldChange([this, f](const QString&, TextRange range, const QString& replacement) {
+            return shouldChangeCharacters(f, range, replacement);
+        });
+        f->setOnReturn([this, f] { textFieldShouldReturn(f); });
     }
     if (m_merchmentType == 0) {
         setInteraction(m_header->merchantNameTextfield(), false);
@@ -189,6 +202,23 @@ void RegisterPhaseTwoViewController::layoutItems()
     const int footerY = headerH + 10 + rows * (h + 10);
     m_footer->move(0, footerY);
     m_items->resize(W, footerY + m_footer->height());
+    noteFooterInView(false);
+}
+
+bool RegisterPhaseTwoViewController::footerInView() const
+{
+    if (!m_footer || !m_collectionView)
+        return false;
+    const QRect visible(QPoint(0, m_collectionView->verticalScrollBar()->value()), m_collectionView->viewport()->size());
+    return visible.intersects(m_footer->geometry());
+}
+
+void RegisterPhaseTwoViewController::noteFooterInView(bool shownAgain)
+{
+    const bool inView = footerInView();
+    if (inView && (shownAgain || !m_footerInView))
+        startUpdatingLocation();
+    m_footerInView = inView;
 }
 
 QImage RegisterPhaseTwoViewController::placeholderFor(int row) const
@@ -522,30 +552,6 @@ bool RegisterPhaseTwoViewController::eventFilter(QObject* watched, QEvent* event
         if (field == m_currentTextfield)
             hideEnlargeTextfield();
         break;
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            break;
-        TextRange range;
-        QString replacement;
-        if (field->hasSelectedText()) {
-            range = {field->selectionStart(), int(field->selectedText().size())};
-        } else if (key->key() == Qt::Key_Backspace) {
-            if (field->cursorPosition() == 0)
-                break;
-            range = {field->cursorPosition() - 1, 1};
-        } else {
-            range = {field->cursorPosition(), 0};
-        }
-        if (key->key() != Qt::Key_Backspace) {
-            replacement = key->text();
-            if (replacement.isEmpty() || !replacement.at(0).isPrint())
-                break;
-        }
-        if (!shouldChangeCharacters(field, range, replacement))
-            return true;
-        break;
-    }
     default:
         break;
     }
@@ -915,6 +921,7 @@ void RegisterPhaseTwoViewController::deleteButtonAction()
 
 void RegisterPhaseTwoViewController::startUpdatingLocation()
 {
+    // A fix or its place name still on its way answers this ask too.
     if (m_locating)
         return;
     m_locating = true;
@@ -922,22 +929,27 @@ void RegisterPhaseTwoViewController::startUpdatingLocation()
     pos::LocationSource::shared().requestFix([self](bool ok, pos::GeoFix fix) {
         if (!self)
             return;
-        self->m_locating = false;
-        if (ok)
+        if (ok) {
             self->locationManagerDidUpdateLocation(fix);
-        else
+        } else {
+            self->m_locating = false;
             self->locationManagerDidFailWithError();
+        }
     });
 }
 
 void RegisterPhaseTwoViewController::locationManagerDidUpdateLocation(const pos::GeoFix& fix)
 {
+    m_locating = true;
     m_registerModel->setLatitude(QString::asprintf("%f", fix.latitude));
     m_registerModel->setLongitude(QString::asprintf("%f", fix.longitude));
     QPointer<RegisterPhaseTwoViewController> self(this);
     pos::LocationSource::shared().reverseGeocodeParts(fix, [self](bool ok, const QVariantMap& parts) {
+        if (!self)
+            return;
+        self->m_locating = false;
         // A failed geocoding leaves the place as it was.
-        if (!self || !ok || parts.isEmpty())
+        if (!ok || parts.isEmpty())
             return;
         QString name = parts.value(QStringLiteral("Name")).toString();
         if (name.isEmpty())

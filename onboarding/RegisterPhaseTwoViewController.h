@@ -96,8 +96,12 @@ public:
     void cancelButtonAction();
     void deleteButtonAction();
 
-    // Position.
+    // Position. One ask at a time: a fix and its place name; asked when the
+    // screen is built and again each time the footer comes into view.
     void startUpdatingLocation();
+    bool isLocating() const { return m_locating; }
+    // Some of the footer lies in the visible part of the form.
+    bool footerInView() const;
     void locationManagerDidUpdateLocation(const pos::GeoFix& fix);
     void locationManagerDidFailWithError();
 
@@ -107,6 +111,7 @@ protected:
     bool formChecksPass(bool withLicenseAndPhotos);
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The resubmission screen is this screen with another record: it reads
@@ -114,6 +119,9 @@ protected:
     void createUI();
     void wireHeader();
     void layoutItems();
+    // Asks for the position when the footer has just come into view, or is in
+    // view as the screen shows again (`shownAgain`).
+    void noteFooterInView(bool shownAgain);
     void reloadItem(int row);
     void dropdownListWithArray(const QStringList& rows, QLineEdit* field, const QString& tag);
     void removeDropdown();
@@ -158,4 +166,5 @@ protected:
     QPointer<ImagePickerController> m_picker;
     QPointer<QWidget> m_backView;
     bool m_locating = false;
+    bool m_footerInView = false;
 };

@@ -1,4 +1,5 @@
 #include "RegistrationFormViews.h"
+#include "FilteredField.h"
 #include "Gestures.h"
 #include "OnboardingArtwork.h"
 #include "ViewController.h"
@@ -151,7 +152,7 @@ CollectionReusableViewForHeader::CollectionReusableViewForHeader(const QRect& fr
             m_enterpriseButton->setObjectName(QStringLiteral("enterpriseButton"));
             continue;
         }
-        auto* f = new QLineEdit(content);
+        auto* f = new FilteredField(content);
         f->setObjectName(QLatin1String(names[i]));
         f->setPlaceholderText(rows[i].placeholder);
         f->setStyleSheet(kFieldStyle);
@@ -186,6 +187,11 @@ CollectionReusableViewForHeader::CollectionReusableViewForHeader(const QRect& fr
     caption->setGeometry(0, H - 50, W, 49);
     line(this, QRect(0, H - 1, W, 1), kLightGrey);
     addCoverView();
+}
+
+QList<FilteredField*> CollectionReusableViewForHeader::typedFields() const
+{
+    return {m_fields[0], m_fields[1], m_fields[3], m_fields[5], m_fields[8], m_fields[9]};
 }
 
 QWidget* CollectionReusableViewForHeader::addCoverView()

@@ -2,6 +2,8 @@
 // The registration form: the header above the photograph slots (ten rows, the
 // merchant-type choice and the cover over the enterprise rows), the footer with
 // the registration place and "下一步", and the slot cell.
+#include "FilteredField.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -20,16 +22,18 @@ public:
 
     QLabel* warningLabel() const { return m_warningLabel; }
     QLabel* reasonLabel() const { return m_reasonLabel; }
-    QLineEdit* nameTextfield() const { return m_fields[0]; }
-    QLineEdit* IDTextfield() const { return m_fields[1]; }
-    QLineEdit* bankNameTextfield() const { return m_fields[2]; }
-    QLineEdit* bankCardTextfield() const { return m_fields[3]; }
+    FilteredField* nameTextfield() const { return m_fields[0]; }
+    FilteredField* IDTextfield() const { return m_fields[1]; }
+    FilteredField* bankNameTextfield() const { return m_fields[2]; }
+    FilteredField* bankCardTextfield() const { return m_fields[3]; }
     QLineEdit* provinceTextfield() const { return m_provinceTextfield; }
     QLineEdit* cityTextfield() const { return m_cityTextfield; }
-    QLineEdit* addressTextfield() const { return m_fields[5]; }
+    FilteredField* addressTextfield() const { return m_fields[5]; }
     QLineEdit* industryTextfield() const { return m_industryTextfield; }
-    QLineEdit* merchantNameTextfield() const { return m_fields[8]; }
-    QLineEdit* licenseNoTextfield() const { return m_fields[9]; }
+    // The fields the merchant types into, each asking its filter before every edit.
+    QList<FilteredField*> typedFields() const;
+    FilteredField* merchantNameTextfield() const { return m_fields[8]; }
+    FilteredField* licenseNoTextfield() const { return m_fields[9]; }
     QPushButton* individualButton() const { return m_individualButton; }
     QPushButton* enterpriseButton() const { return m_enterpriseButton; }
     QWidget* coverView() const { return m_coverView; }
@@ -44,7 +48,7 @@ public:
 private:
     QLabel* m_warningLabel = nullptr;
     QLabel* m_reasonLabel = nullptr;
-    QLineEdit* m_fields[10] = {};
+    FilteredField* m_fields[10] = {};
     QLineEdit* m_provinceTextfield = nullptr;
     QLineEdit* m_cityTextfield = nullptr;
     QLineEdit* m_industryTextfield = nullptr;

@@ -2,10 +2,12 @@
 // The face-sign wizard's photograph upload on the picture host
 // (uploadphoto.do, the registration's route too), answered with "returnCode"
 // and "msg". The wizard's form starts with "identityId" and "shopperType" and
-// carries one photograph per slot (Base64 JPEG) and "signaturePhoto": six
-// slots for shopperType "0", eight otherwise. "0000" accepted; "1001" an
+// carries one photograph per slot (Base64 JPEG, or an empty value for a slot
+// left empty) and "signaturePhoto": six slots for shopperType "0", all of them
+// given, eight otherwise, at least seven given. "0000" accepted; "1001" an
 // identity number already registered (fixtures "registration"."registeredIds");
-// "8888" with the missing or unreadable slot named in "msg". Any other upload
+// "8888" for fields out of their order, or with the missing or unreadable slot
+// named in "msg". Any other upload
 // goes to the handler registered before (the registration's).
 #include <QString>
 #include <QStringList>

@@ -386,9 +386,10 @@ QList<QImage> ImagePickerViewController::sequenceOfImage(const QList<QImage>& im
 void ImagePickerViewController::pushNextVC()
 {
     const QString type = m_registerModel ? m_registerModel->shopperType() : QString();
-    // Every slot of the merchant's kind must hold a photo: an enterprise's
-    // eight as an individual's six.
-    if ((type == QLatin1String("0") || type == QLatin1String("1")) && m_imagesArray.size() < m_allTitleArray.size()) {
+    // An individual fills all six slots; an enterprise may leave one of its
+    // eight empty, which then goes out as an empty value. Another kind has no count.
+    const int needed = type == QLatin1String("0") ? 6 : type == QLatin1String("1") ? 7 : 0;
+    if (m_imagesArray.size() < needed) {
         ZUIAction::showAlertWithTitle(QStringLiteral("提示"), QStringLiteral("请继续添加照片"), QStringLiteral("确定"), QString());
         return;
     }

@@ -161,11 +161,6 @@ void InterviewStepEightViewController::chooseCardKind(unsigned kind)
 void InterviewStepEightViewController::bankCardButtonAction() { chooseCardKind(1); }
 void InterviewStepEightViewController::QDMButtonAction() { chooseCardKind(2); }
 
-QString InterviewStepEightViewController::settlementTypeFor(unsigned cardtype)
-{
-    return cardtype == 2 ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 void InterviewStepEightViewController::removeDropdown()
 {
     if (m_dropdownView) {
@@ -333,8 +328,8 @@ void InterviewStepEightViewController::nextButtonAction()
     r.setBranchBankName(m_subbranchNameTextField->text());
     ShopperinformModel* profile = DefaultMessage::shareDefaultMessage()->shopperinform();
     r.setShopperidp(profile ? profile->agentid() : QString());
-    // The kind the merchant chose is the kind registered.
-    r.setSettlementtype(settlementTypeFor(m_cardtype));
+    // The card kind only gates the check above; the back end is told "0" for either.
+    r.setSettlementtype(QStringLiteral("0"));
     mainNetworking();
 }
 

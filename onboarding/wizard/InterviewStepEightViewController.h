@@ -55,8 +55,6 @@ public:
     bool shouldChangeCharacters(WizardTextField* field, TextRange range, const QString& replacement);
     void scrollViewDidScroll();
 
-    // The settlement type sent for a card kind: "0" bank card, "1" the other kind.
-    static QString settlementTypeFor(unsigned cardtype);
     // The merchantreg form of a record, in the order the back end reads it.
     static QList<QPair<QString, QString>> registrationForm(const RegisterModel& record);
 

@@ -147,6 +147,9 @@ void InterviewStepSixViewController::textFieldDidBeginEditing(QLineEdit* field)
     if (!m_serve)
         return;
     m_serve->setHeight(m_backView->y() + field->geometry().bottom() + 10);
+    // This screen's whole view is served and rests at the top (the bar lies
+    // inside it); the shared service may still hold another form's resting y.
+    m_serve->setOriginY(0);
     m_serve->changeViewFrame();
 }
 

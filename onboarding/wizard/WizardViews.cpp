@@ -1,28 +1,17 @@
 #include "WizardViews.h"
 #include "ViewController.h"
 
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 
 WizardTextField::WizardTextField(QWidget* parent)
-    : EditFilterField(parent)
+    : FilteredField(parent)
 {
     setFrame(false);
     setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;font-size:15px;color:rgb(34,34,34)}"
                                  "QLineEdit:disabled{color:rgb(150,150,150)}"));
-}
-
-bool WizardTextField::editAllowed(TextRange range, const QString& replacement)
-{
-    return !m_shouldChange || m_shouldChange(text(), range, replacement);
-}
-
-bool WizardTextField::insertText(const QString& text)
-{
-    return offerInsert(text);
 }
 
 bool WizardTextField::beginEditing()
@@ -34,8 +23,7 @@ bool WizardTextField::beginEditing()
     setFocus(Qt::OtherFocusReason);
     if (!m_editing) {
         m_editing = true;
-        if (m_onBegin)
-            m_onBegin();
+        beganEditing();
     }
     return true;
 }
@@ -51,12 +39,6 @@ void WizardTextField::endEditing()
         m_onEnd();
 }
 
-void WizardTextField::pressReturn()
-{
-    if (m_onReturn)
-        m_onReturn();
-}
-
 void WizardTextField::mousePressEvent(QMouseEvent* event)
 {
     if (m_shouldBegin && !m_shouldBegin()) {
@@ -66,23 +48,12 @@ void WizardTextField::mousePressEvent(QMouseEvent* event)
     QLineEdit::mousePressEvent(event);
 }
 
-void WizardTextField::inputMethodEvent(QInputMethodEvent* event)
-{
-    if (!event->commitString().isEmpty() && event->preeditString().isEmpty()) {
-        insertText(event->commitString());
-        event->accept();
-        return;
-    }
-    QLineEdit::inputMethodEvent(event);
-}
-
 void WizardTextField::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     if (!m_editing) {
         m_editing = true;
-        if (m_onBegin)
-            m_onBegin();
+        beganEditing();
     }
 }
 

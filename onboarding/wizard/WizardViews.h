@@ -2,7 +2,7 @@
 // What the wizard's screens share on screen: a text field that asks before
 // every edit (as the phone's field delegate does), the bordered form panel
 // with titled rows, the primary button and the bar looks.
-#include "EditFilterField.h"
+#include "FilteredField.h"
 
 #include <functional>
 
@@ -11,40 +11,30 @@ class QPushButton;
 class QWidget;
 class ViewController;
 
-class WizardTextField : public EditFilterField {
+// The filtered field with the wizard's look, which tells of the beginning
+// and the end of editing once each and may refuse to begin.
+class WizardTextField : public FilteredField {
     Q_OBJECT
 public:
-    // true: the edit may go ahead.
-    using ShouldChange = std::function<bool(const QString& current, TextRange range, const QString& replacement)>;
     explicit WizardTextField(QWidget* parent = nullptr);
 
-    void setShouldChange(ShouldChange f) { m_shouldChange = std::move(f); }
-    void setOnReturn(std::function<void()> f) { m_onReturn = std::move(f); }
-    void setOnBeginEditing(std::function<void()> f) { m_onBegin = std::move(f); }
     void setOnEndEditing(std::function<void()> f) { m_onEnd = std::move(f); }
     // Asked before the field takes the keyboard; false: the field is tapped
     // (the callback's own work runs) but does not edit.
     void setShouldBeginEditing(std::function<bool()> f) { m_shouldBegin = std::move(f); }
-    // Inserts text at the cursor (over the selection) as one edit, as typing
-    // or a paste does. Returns whether the edit was taken.
-    bool insertText(const QString& text);
     // Asks the delegate as a tap on the field does; true when the field took focus.
     bool beginEditing();
     // Ends editing (the end callback runs once when the field was editing).
     void endEditing();
-    void pressReturn();
+    void pressReturn() { returnKey(); }
 
 protected:
-    bool editAllowed(TextRange range, const QString& replacement) override;
-    void returnKey() override { pressReturn(); }
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    ShouldChange m_shouldChange;
-    std::function<void()> m_onReturn, m_onBegin, m_onEnd;
+    std::function<void()> m_onEnd;
     std::function<bool()> m_shouldBegin;
     bool m_editing = false;
 };

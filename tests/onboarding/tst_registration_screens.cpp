@@ -30,12 +30,18 @@
 #include "Window.h"
 #include "ZUIAction.h"
 
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -198,6 +204,7 @@ private slots:
         s.setValue(QStringLiteral("mobile"), kMobile);
         s.remove(QStringLiteral("device/location/authorization"));
         s.remove(QStringLiteral("device/location/geocode"));
+        s.remove(QStringLiteral("device/location/fix"));
         s.remove(QStringLiteral("device/camera"));
         pos::SystemServices::clearOpenedUrls();
         merchant(QStringLiteral("1"), QJsonArray{QJsonObject{{QStringLiteral("FEE"), QStringLiteral("0.6")},
@@ -642,6 +649,134 @@ private slots:
             QCOMPARE(b->message(), QStringLiteral("定位失败, 请检查系统设置"));
             closeBox();
         }
+    }
+
+    // A failed position is asked for again each time the footer comes into
+    // view, scrolled to or shown again after another screen, one ask at a
+    // time; the next good fix lets "下一步" past the position check.
+    void positionAskedAgainWhenTheFooterShows_data()
+    {
+        QTest::addColumn<QString>("failing"); // what fails first: the fix or the place name
+        QTest::addColumn<bool>("backFromAnotherScreen"); // else scrolled to
+        QTest::newRow("fix fails, footer scrolled to") << "fix" << false;
+        QTest::newRow("fix fails, back from another screen") << "fix" << true;
+        QTest::newRow("geocoding fails, footer scrolled to") << "geocode" << false;
+        QTest::newRow("geocoding fails, back from another screen") << "geocode" << true;
+    }
+    void positionAskedAgainWhenTheFooterShows()
+    {
+        QFETCH(QString, failing);
+        QFETCH(bool, backFromAnotherScreen);
+        auto& s = pos::Settings::shared();
+        const QString failingSetting = QStringLiteral("device/location/") + failing;
+        s.setValue(failingSetting, QStringLiteral("fail"));
+        const bool failureBox = failing == QLatin1String("fix");
+        auto* form = push(new RegisterPhaseTwoViewController);
+        // One failure box for the ask, and no second one behind it.
+        const auto failureBoxOnce = [&] {
+            auto* b = box();
+            if (!b || b->message() != QStringLiteral("定位失败, 请确认定位设置是否打开"))
+                return false;
+            closeBox();
+            if (!QTest::qWaitFor([&] { return !form->isLocating(); }, 5000))
+                return false;
+            QCoreApplication::processEvents();
+            return !qobject_cast<PopupViewController*>(window->topPresentedViewController());
+        };
+        QTRY_VERIFY(!form->provinceArray().isEmpty());
+        if (failureBox)
+            QVERIFY(failureBoxOnce());
+        QTRY_VERIFY(!form->isLocating());
+        QCOMPARE(form->footer()->locationLabel()->text(), QString());
+        fill(form, 12, false);
+        QVERIFY(!form->footerInView());
+        QScrollBar* bar = form->collectionView()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        if (backFromAnotherScreen) {
+            // Scrolled down and up and down at once while it still fails: one ask.
+            bar->setValue(bar->maximum());
+            bar->setValue(0);
+            bar->setValue(bar->maximum());
+            QVERIFY(form->footerInView());
+            if (failureBox)
+                QVERIFY(failureBoxOnce());
+            QTRY_VERIFY(!form->isLocating());
+            QCOMPARE(form->footer()->locationLabel()->text(), QString());
+            s.remove(failingSetting);
+            push(new ViewController);
+            nav->popViewControllerAnimated(false);
+        } else {
+            s.remove(failingSetting);
+            bar->setValue(bar->maximum());
+        }
+        QTRY_COMPARE(form->footer()->locationLabel()->text(), QStringLiteral("上海市黄浦区人民大道200号"));
+        QCOMPARE(form->registerModel()->currentLocation(), QStringLiteral("上海市黄浦区人民大道200号"));
+        form->nextButtonAction();
+        QTRY_COMPARE(cardBin()->requestsTo(kCardBinPath).size(), 1);
+        QTRY_VERIFY(qobject_cast<NavigationController*>(nav->presentedViewController()));
+        static_cast<NavigationController*>(nav->presentedViewController())->dismissViewControllerAnimated(false);
+        QTRY_VERIFY(!nav->presentedViewController());
+    }
+
+    // Whatever way text comes in (a paste, an input method, a drop), the
+    // form's filters see it: the card field takes digits only, and no field
+    // grows past its cap.
+    void filtersHoldForEveryInput_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed"); // key by key, first
+        QTest::addColumn<QString>("how");   // "paste", "input method" or "drop"
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString card = QStringLiteral("bankCardTextfield");
+        const QString id = QStringLiteral("IDTextfield");
+        const QString licence = QStringLiteral("licenseNoTextfield");
+        QTest::newRow("card: pasted letters") << card << "1234" << "paste" << "56ab" << " 1234";
+        QTest::newRow("card: letters of an input method") << card << "1234" << "input method" << "五六" << " 1234";
+        QTest::newRow("card: dropped letters") << card << "1234" << "drop" << "x9" << " 1234";
+        QTest::newRow("card: pasted digits") << card << "1234" << "paste" << "5678" << " 1234 5678";
+        QTest::newRow("card: dropped digits") << card << "1234" << "drop" << "5678" << " 1234 5678";
+        QTest::newRow("card: paste past 24") << card << "9901011234567890" << "paste" << "12345" << " 9901 0112 3456 7890";
+        QTest::newRow("card: input method past 24") << card << "9901011234567890" << "input method" << "12345"
+                                                    << " 9901 0112 3456 7890";
+        QTest::newRow("identity: paste past 20") << id << "990101199001010028" << "paste" << "1" << "990101 19900101 0028";
+        QTest::newRow("identity: drop past 20") << id << "990101199001010028" << "drop" << "x" << "990101 19900101 0028";
+        QTest::newRow("licence: paste past 18") << licence << "99010120160001234" << "paste" << "AB" << "99010120160001234";
+        QTest::newRow("licence: input method past 18") << licence << "99010120160001234" << "input method" << "AB"
+                                                       << "99010120160001234";
+        QTest::newRow("licence: paste up to 18") << licence << "99010120160001234" << "paste" << "A" << "99010120160001234A";
+    }
+    void filtersHoldForEveryInput()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        auto* form = open();
+        form->enterpriseButtonAction();
+        auto* f = form->header()->findChild<QLineEdit*>(field);
+        QVERIFY(f);
+        pos::typeText(f, typed);
+        f->end(false);
+        if (how == QLatin1String("paste")) {
+            QGuiApplication::clipboard()->setText(text);
+            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+            QApplication::sendEvent(f, &paste);
+        } else if (how == QLatin1String("input method")) {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(f, &commit);
+        } else {
+            QMimeData mime;
+            mime.setText(text);
+            const QPoint end(f->width() - 2, f->height() / 2);
+            QDragEnterEvent enter(end, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(f, &enter);
+            QDropEvent drop(end, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(f, &drop);
+        }
+        QCOMPARE(f->text(), shown);
     }
 
     void bankListLoadsAndFailsBack()

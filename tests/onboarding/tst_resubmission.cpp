@@ -33,6 +33,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -141,6 +143,7 @@ private slots:
         s.setValue(QStringLiteral("mobile"), kMobile);
         s.remove(QStringLiteral("device/location/authorization"));
         s.remove(QStringLiteral("device/location/geocode"));
+        s.remove(QStringLiteral("device/location/fix"));
         s.remove(QStringLiteral("device/camera"));
         resetValueOfDefaultMessage();
         dm()->setShopperid(kShopperid);
@@ -362,6 +365,32 @@ private slots:
         QCOMPARE(b->message(), message);
         QCOMPARE(cardBin()->requestsTo(kCardBinPath).size(), 0);
         b->okButton()->click();
+    }
+
+    // As on the registration screen, a failed position is asked for again
+    // when the footer comes into view, and the next good fix lets the
+    // corrected record past the position check.
+    void a_failed_position_is_asked_again_when_the_footer_shows()
+    {
+        auto& s = pos::Settings::shared();
+        s.setValue(QStringLiteral("device/location/fix"), QStringLiteral("fail"));
+        PatchBoltViewController* patch = open();
+        PopupViewController* b = box();
+        QVERIFY(b);
+        QCOMPARE(b->message(), QStringLiteral("定位失败, 请确认定位设置是否打开"));
+        b->okButton()->click();
+        QTRY_VERIFY(patch->numberCell() > 0);
+        QVERIFY(settled());
+        QTRY_VERIFY(!patch->isLocating());
+        QCOMPARE(patch->footer()->locationLabel()->text(), QString());
+        s.remove(QStringLiteral("device/location/fix"));
+        QScrollBar* bar = patch->collectionView()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(!patch->footer()->locationLabel()->text().isEmpty());
+        patch->nextButtonAction();
+        QTRY_COMPARE(cardBin()->requestsTo(kCardBinPath).size(), 1);
+        QVERIFY(signature());
     }
 
     void a_locked_identity_number_that_fails_blocks_the_next_step()

@@ -3,20 +3,24 @@
 #include "BackendPeer.h"
 #include "CitySelectViewController.h"
 #include "Clock.h"
+#include "IdentitySteps.h"
 #include "IndustryViewController.h"
 #include "InterviewStepSixViewController.h"
 #include "InterviewThreeViewController.h"
+#include "Keyboard.h"
 #include "OnboardingScreens.h"
 #include "OnboardingText.h"
 #include "PlaceholderViewController.h"
 #include "RegisterModel.h"
 #include "ScreenRegistry.h"
+#include "ServeForVCOfTextfield.h"
 #include "Settings.h"
 #include "SignNavController.h"
 #include "SimHost.h"
 #include "TestEnv.h"
 #include "Walkthrough.h"
 #include "Window.h"
+#include "WizardViews.h"
 #include "WizardFlow.h"
 #include "ZAlertView.h"
 #include "ZSignView.h"
@@ -248,6 +252,42 @@ private slots:
         QTRY_VERIFY(bill->threeTextField()->hasFocus());
         bill->textFieldShouldReturn(bill->threeTextField());
         QVERIFY(!bill->threeTextField()->hasFocus());
+    }
+
+    // The bill step's whole view, resting at the top, lifts so that the edited
+    // field stays above the keyboard and comes back to rest when the keyboard
+    // goes, whatever resting place the identity step before it left in the
+    // shared keyboard service.
+    void bill_view_lifts_over_the_keyboard_and_comes_back_data()
+    {
+        QTest::addColumn<double>("keyboard");
+        QTest::addColumn<bool>("billName"); // else the address
+        QTest::newRow("address above a short keyboard") << 216.0 << false;
+        QTest::newRow("bill name under a tall keyboard") << 560.0 << true;
+    }
+    void bill_view_lifts_over_the_keyboard_and_comes_back()
+    {
+        QFETCH(double, keyboard);
+        QFETCH(bool, billName);
+        auto model = std::make_shared<RegisterModel>();
+        model->setShopperType(QStringLiteral("0"));
+        auto* identity = push(new IndividualViewController, model);
+        QVERIFY(identity->nameTextField()->beginEditing());
+        identity->nameTextField()->endEditing();
+        QCOMPARE(ServeForVCOfTextfield::defaultServeForVCOfTextfield()->originY(), 64.0);
+
+        auto* bill = openBill(model);
+        QWidget* v = bill->view();
+        QCOMPARE(v->y(), 0);
+        QLineEdit* f = billName ? bill->threeTextField() : bill->twoTextField();
+        f->setFocus();
+        pos::Keyboard::shared().show(keyboard);
+        // The field's bottom plus 10 stays above the keyboard's top.
+        const int height = f->mapTo(v, QPoint(0, f->height() - 1)).y() + 10;
+        const int cover = height - (v->height() - int(keyboard));
+        QTRY_COMPARE(v->y(), cover > 0 ? -cover : 0);
+        pos::Keyboard::shared().hide();
+        QTRY_COMPARE(v->y(), 0);
     }
 
     void bill_without_parameters_leaves()

@@ -238,14 +238,14 @@ private slots:
         QCOMPARE(testsupport::imageFieldProblems(picture()->requestsTo(sim::kWizardUploadPhotoPath).last(), keys + QStringList{QStringLiteral("signaturePhoto")}), QStringList());
     }
 
-    // 下一步 asks for more photographs until every slot of the kind is filled:
-    // an enterprise's eight as an individual's six.
+    // 下一步 asks for more photographs below an individual's six and an
+    // enterprise's seven.
     void too_few_photos_send_nothing_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<int>("photos");
         QTest::newRow("individual with five") << QStringLiteral("0") << 5;
-        QTest::newRow("enterprise with seven") << QStringLiteral("1") << 7;
+        QTest::newRow("enterprise with six") << QStringLiteral("1") << 6;
         QTest::newRow("enterprise with none") << QStringLiteral("1") << 0;
     }
     void too_few_photos_send_nothing()
@@ -260,6 +260,46 @@ private slots:
         QCOMPARE(step->imagesArray().size(), photos);
         QTest::qWait(200);
         QVERIFY(picture()->requestsTo(sim::kWizardUploadPhotoPath).isEmpty());
+    }
+
+    // An enterprise goes on with seven of its eight photographs: the empty
+    // slot travels as an empty value under its own key, the others as images,
+    // and the host, reading the form strictly, accepts it.
+    void enterprise_with_seven_photos_uploads_data()
+    {
+        QTest::addColumn<int>("emptySlot"); // the slot left without a photograph
+        QTest::newRow("the last slot, never taken") << 7;
+        QTest::newRow("the store, taken and deleted") << 3;
+    }
+    void enterprise_with_seven_photos_uploads()
+    {
+        QFETCH(int, emptySlot);
+        auto* step = openStep(QStringLiteral("1"));
+        const QStringList titles = ImagePickerViewController::slotTitles(QStringLiteral("1"));
+        const QStringList keys = ImagePickerViewController::slotKeys(QStringLiteral("1"));
+        for (int i = 0; i < 7; ++i)
+            step->imagePickerDidFinishPickingImage(photo(i));
+        if (emptySlot != 7) {
+            step->imagePickerDidFinishPickingImage(photo(7));
+            step->didSelectItem(int(step->titelArray().indexOf(titles.at(emptySlot))));
+            step->deleteButtonAction();
+        }
+        QCOMPARE(step->imagesArray().size(), 7);
+        QVERIFY(!step->titelArray().contains(titles.at(emptySlot)));
+        step->footer()->callBackButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<IndustryViewController*>(nav->topViewController()), 15000);
+
+        const sim::HttpRequest sent = picture()->requestsTo(sim::kWizardUploadPhotoPath).last();
+        QStringList names;
+        for (const auto& p : sent.formPairs())
+            names << p.first;
+        QCOMPARE(names, QStringList({QStringLiteral("shopperType"), QStringLiteral("identityId")})
+                            + sim::wizardPhotoKeys(true)
+                            + QStringList({QStringLiteral("signaturePhoto"), QStringLiteral("version"), QStringLiteral("type")}));
+        QCOMPARE(sent.rawFormValue(keys.at(emptySlot)), QByteArray());
+        QStringList filled = keys;
+        filled.removeAt(emptySlot);
+        QCOMPARE(testsupport::imageFieldProblems(sent, filled + QStringList{QStringLiteral("signaturePhoto")}), QStringList());
     }
 
     // The upload's reply codes; the photographs stay for another try.

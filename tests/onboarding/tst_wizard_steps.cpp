@@ -764,7 +764,7 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::newRow("individual, 30 parameters") << "0" << false << 30;
         QTest::newRow("enterprise, 32 parameters") << "1" << false << 32;
-        QTest::newRow("the other card kind is sent as chosen") << "0" << true << 30;
+        QTest::newRow("the other card kind still goes as settlement type 0") << "0" << true << 30;
     }
     void registrationBody()
     {
@@ -799,7 +799,7 @@ private slots:
         QCOMPARE(form.value(QStringLiteral("cardCity")), QStringLiteral("990100"));
         QCOMPARE(form.value(QStringLiteral("branchBankName")), QStringLiteral("远川银行白沙滨河支行"));
         QCOMPARE(form.value(QStringLiteral("shopperidp")), QStringLiteral("A0001"));
-        QCOMPARE(form.value(QStringLiteral("settlementtype")), otherKind ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(form.value(QStringLiteral("settlementtype")), QStringLiteral("0"));
         QCOMPARE(form.value(QStringLiteral("t0Fee")), QStringLiteral("0.005"));
         QCOMPARE(form.value(QStringLiteral("cardType")), QStringLiteral("0"));
         // Values travel percent-encoded: "&", "|" and "," reach the back end whole.
@@ -819,6 +819,7 @@ private slots:
                                     .value(QStringLiteral("registrations")).toArray();
         QVERIFY(!kept.isEmpty());
         QCOMPARE(kept.last().toObject().value(QStringLiteral("tel")).toString(), tel);
+        QCOMPARE(kept.last().toObject().value(QStringLiteral("settlementtype")).toString(), QStringLiteral("0"));
     }
 
     void registrationRefusals_data()

@@ -1,7 +1,8 @@
 #pragma once
 // A text field that asks before every edit, as the phone's field delegate does:
-// typed text and pasted text each go through the filter, which may refuse the
-// whole edit. Return runs the return callback.
+// typed, pasted, dropped and input-method text each go through the filter,
+// which may refuse the whole edit. Return runs the return callback. The forms
+// of the record and registration screens use it.
 #include "EditFilterField.h"
 
 #include <functional>
@@ -23,8 +24,9 @@ public:
 protected:
     bool editAllowed(TextRange range, const QString& replacement) override;
     void returnKey() override;
+    // Tells of editing begun; a field taking focus does it each time.
+    void beganEditing();
     void focusInEvent(QFocusEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     ShouldChange m_shouldChange;

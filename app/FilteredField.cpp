@@ -1,7 +1,5 @@
 #include "FilteredField.h"
 
-#include <QInputMethodEvent>
-
 FilteredField::FilteredField(QWidget* parent)
     : EditFilterField(parent)
 {
@@ -18,19 +16,14 @@ void FilteredField::returnKey()
         m_onReturn();
 }
 
-void FilteredField::inputMethodEvent(QInputMethodEvent* event)
+void FilteredField::beganEditing()
 {
-    if (!event->commitString().isEmpty() && event->preeditString().isEmpty()) {
-        insertText(event->commitString());
-        event->accept();
-        return;
-    }
-    QLineEdit::inputMethodEvent(event);
+    if (m_onBegin)
+        m_onBegin();
 }
 
 void FilteredField::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (m_onBegin)
-        m_onBegin();
+    beganEditing();
 }
