@@ -99,6 +99,16 @@ class TstTariffScreen : public QObject {
                          {QStringLiteral("src"), t.src()}});
         QVERIFY(store()->save());
     }
+    // Two records downloaded (10000001 in force, as after the automatic
+    // setting) and the one at `stored` stored for the connected reader.
+    void downloadTwoAndStore(int stored)
+    {
+        const QList<sim::TmsRecord> records{record(QStringLiteral("10000001"), QStringLiteral("0.0078_20")),
+                                            record(QStringLiteral("10000002"), QStringLiteral("0.0038_0"))};
+        download(records);
+        storeRow(*listed(records.at(stored)));
+        pos::Settings::shared().setValue(QStringLiteral("csn"), kReaderCsn);
+    }
     TariffViewController* open()
     {
         auto* screen = new TariffViewController;
@@ -311,11 +321,7 @@ private slots:
     // screen opens on the stored tariff and puts it back in force.
     void opening_puts_the_stored_tariff_in_force()
     {
-        const auto first = record(QStringLiteral("10000001"), QStringLiteral("0.0078_20"));
-        const auto second = record(QStringLiteral("10000002"), QStringLiteral("0.0038_0"));
-        download({first, second});
-        storeRow(*listed(second));
-        pos::Settings::shared().setValue(QStringLiteral("csn"), kReaderCsn);
+        downloadTwoAndStore(1);
         QCOMPARE(LYTConfig::getInstance()->terminalID(), QStringLiteral("10000001"));
         auto* s = open();
         QCOMPARE(s->selectedRow(), 1);
@@ -329,11 +335,7 @@ private slots:
     // does not bring the previous terminal's numbers back.
     void a_store_failure_after_sign_in_keeps_the_signed_in_configuration()
     {
-        const auto first = record(QStringLiteral("10000001"), QStringLiteral("0.0078_20"));
-        const auto second = record(QStringLiteral("10000002"), QStringLiteral("0.0038_0"));
-        download({first, second});
-        storeRow(*listed(first));
-        pos::Settings::shared().setValue(QStringLiteral("csn"), kReaderCsn);
+        downloadTwoAndStore(0);
 
         // A store whose file refuses every new tariff row.
         QTemporaryDir dir;

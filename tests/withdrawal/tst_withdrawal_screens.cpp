@@ -118,6 +118,16 @@ class TstWithdrawalScreens : public QObject {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(field, &press);
     }
+    // The application ("apply") or the quick withdrawal ("quick"): its amount field and submit button.
+    std::pair<AmountTextField*, QPushButton*> openForSubmit(const QString& screen)
+    {
+        if (screen == QLatin1String("apply")) {
+            auto* apply = applyScreen();
+            return {apply->inputValueLabel(), apply->submitButton()};
+        }
+        auto* quick = push(new WithdrawStepTwoViewController);
+        return {quick->amountOfInputTextfield(), quick->nextButton()};
+    }
     ApplyFinancialWithdrawal* applyScreen()
     {
         auto* apply = new ApplyFinancialWithdrawal;
@@ -416,17 +426,7 @@ private slots:
     void zeroAmountIsSent()
     {
         QFETCH(QString, screen);
-        AmountTextField* field;
-        QPushButton* submit;
-        if (screen == QLatin1String("apply")) {
-            auto* apply = applyScreen();
-            field = apply->inputValueLabel();
-            submit = apply->submitButton();
-        } else {
-            auto* quick = push(new WithdrawStepTwoViewController);
-            field = quick->amountOfInputTextfield();
-            submit = quick->nextButton();
-        }
+        const auto [field, submit] = openForSubmit(screen);
         QVERIFY(settled());
         field->setText(QStringLiteral("0.00"));
         submit->click();
@@ -475,17 +475,7 @@ private slots:
             answer(QStringLiteral("available"), {{QStringLiteral("rspCode"), QStringLiteral("0001")}});
         else
             account({{QStringLiteral("availableAmount"), available}});
-        AmountTextField* field;
-        QPushButton* submit;
-        if (screen == QLatin1String("apply")) {
-            auto* apply = applyScreen();
-            field = apply->inputValueLabel();
-            submit = apply->submitButton();
-        } else {
-            auto* quick = push(new WithdrawStepTwoViewController);
-            field = quick->amountOfInputTextfield();
-            submit = quick->nextButton();
-        }
+        const auto [field, submit] = openForSubmit(screen);
         QVERIFY(settled());
         field->setText(typed);
         submit->click();
