@@ -163,7 +163,8 @@ bool ApplyFinancialWithdrawal::textFieldShouldChange(TextRange range, const QStr
 bool ApplyFinancialWithdrawal::textFieldShouldReturn()
 {
     const QString text = m_input->text();
-    if (!text.isEmpty() && money::leadingCents(text) != 0)
+    // "0.001" is not 0: only a text whose number is 0 (or none) skips the quote.
+    if (!text.isEmpty() && !money::leadingNumber(text).zero)
         commissionNetwork(text);
     else
         setFee(QStringLiteral("¥0.00"));

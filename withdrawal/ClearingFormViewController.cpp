@@ -1,6 +1,7 @@
 #include "ClearingFormViewController.h"
 #include "AmountTextField.h"
 #include "NavigationController.h"
+#include "TabBarController.h"
 #include "WithdrawalLook.h"
 
 #include <ServeForVCOfTextfield.h>
@@ -127,6 +128,9 @@ void ClearingFormViewController::createUI()
 void ClearingFormViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
+    // Inside a tab bar controller the form takes the whole height.
+    if (auto* tabs = TabBarController::enclosing(this))
+        tabs->setTabBarHidden(true);
     m_serveOfTextfield = ServeForVCOfTextfield::defaultServeForVCOfTextfield();
     m_serveOfTextfield->startServeFor(view());
 }

@@ -52,28 +52,42 @@ std::optional<qint64> parseCents(const QString& text)
     return negative ? -cents : cents;
 }
 
-qint64 leadingCents(const QString& text)
+namespace {
+// The longest leading decimal number of a text, digit by digit: the cents it
+// names to the second decimal, the third decimal and whether any decimal past
+// the second is not 0.
+struct Scan {
+    bool any = false;      // a digit was read
+    bool tooLarge = false; // more than 15 whole digits
+    bool negative = false;
+    qint64 cents = 0; // magnitude, cut at the second decimal
+    int third = 0;    // the third decimal
+    bool beyond = false; // a decimal past the second is not 0
+};
+
+Scan scan(const QString& text)
 {
+    Scan s;
     int i = 0;
     const int n = text.size();
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') || text[i] == QLatin1Char('\n')
                      || text[i] == QLatin1Char('\r')))
         ++i;
-    bool negative = false;
     if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
+        s.negative = text[i] == QLatin1Char('-');
         ++i;
     }
     qint64 whole = 0;
     int wholeDigits = 0;
-    bool any = false;
     while (i < n && isDigit(text[i])) {
-        any = true;
+        s.any = true;
         // Leading zeros do not count towards the limit.
         if (wholeDigits > 0 || text[i] != QLatin1Char('0'))
             ++wholeDigits;
-        if (wholeDigits > kMaxWholeDigits)
-            return 0;
+        if (wholeDigits > kMaxWholeDigits) {
+            s.tooLarge = true;
+            return s;
+        }
         whole = whole * 10 + (text[i].unicode() - '0');
         ++i;
     }
@@ -81,29 +95,48 @@ qint64 leadingCents(const QString& text)
     if (i < n && text[i] == QLatin1Char('.')) {
         ++i;
         int decimals = 0;
-        bool roundUp = false;
         while (i < n && isDigit(text[i])) {
-            any = true;
+            s.any = true;
             const int d = text[i].unicode() - '0';
             if (decimals < 2)
                 fraction = fraction * 10 + d;
             else if (decimals == 2)
-                roundUp = d >= 5;
+                s.third = d;
+            if (decimals >= 2 && d != 0)
+                s.beyond = true;
             ++decimals;
             ++i;
         }
         if (decimals == 1)
             fraction *= 10;
-        if (roundUp)
-            ++fraction;
     }
-    if (!any)
+    s.cents = whole * 100 + fraction;
+    return s;
+}
+} // namespace
+
+qint64 leadingCents(const QString& text)
+{
+    const Scan s = scan(text);
+    if (!s.any || s.tooLarge)
         return 0;
-    const qint64 cents = whole * 100 + fraction;
+    const qint64 cents = s.cents + (s.third >= 5 ? 1 : 0);
     // Rounding may carry into a sixteenth whole digit: too large as well.
     if (cents > kMaxWholeCents)
         return 0;
-    return negative ? -cents : cents;
+    return s.negative ? -cents : cents;
+}
+
+LeadingNumber leadingNumber(const QString& text)
+{
+    const Scan s = scan(text);
+    LeadingNumber n;
+    if (!s.any || s.tooLarge)
+        return n;
+    n.zero = s.cents == 0 && !s.beyond;
+    // Down to the cent below: a negative number with more decimals moves away from zero.
+    n.floorCents = s.negative ? -(s.cents + (s.beyond ? 1 : 0)) : s.cents;
+    return n;
 }
 
 QString formatCents(qint64 cents)

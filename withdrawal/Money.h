@@ -20,6 +20,16 @@ std::optional<qint64> parseCents(const QString& text);
 // to the cent. 0 when the text does not begin with a number or is too large.
 qint64 leadingCents(const QString& text);
 
+// The same leading number without rounding, for comparing against a limit:
+// its value cut down to the cent (toward minus infinity: "100.005" is 10000,
+// "-0.001" is -1), and whether it is 0 itself ("0.004" is not). No number,
+// or one too large, counts as 0.
+struct LeadingNumber {
+    qint64 floorCents = 0;
+    bool zero = true;
+};
+LeadingNumber leadingNumber(const QString& text);
+
 // "1234.50", "-1.00", "0.05": yuan with two decimals.
 QString formatCents(qint64 cents);
 

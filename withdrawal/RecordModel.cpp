@@ -37,6 +37,8 @@ std::optional<QString> RecordModel::statusText(Kind kind, const QString& status)
                                     QStringLiteral("充值取消")};
     static const QString settlement[] = {QStringLiteral("结算处理中"), QStringLiteral("结算打款失败"),
                                          QStringLiteral("结算打款成功")};
+    static const QString overview[] = {QStringLiteral("提现处理中"), QStringLiteral("提现失败已退回"),
+                                       QStringLiteral("提现打款成功"), QStringLiteral("提现审核不通过")};
     const qint64 v = peer::integerValue(status);
     switch (kind) {
     case Kind::D0Withdrawal:
@@ -50,6 +52,10 @@ std::optional<QString> RecordModel::statusText(Kind kind, const QString& status)
     case Kind::Settlement:
         if (v >= 0 && v < 3)
             return settlement[v];
+        break;
+    case Kind::WithdrawalOverview:
+        if (v >= 0 && v < 4)
+            return overview[v];
         break;
     }
     return std::nullopt;

@@ -30,8 +30,9 @@ public:
     static RecordModel fromReplyItem(const QJsonObject& item, bool withOrderId = false);
     static QString displayDate(const QString& timestamp);
 
-    // Which list a record is shown in: the status texts differ.
-    enum class Kind { D0Withdrawal, Trade, Settlement };
+    // Which list a record is shown in: the status texts differ. The
+    // withdrawal overview's own row words the D0 states its own way.
+    enum class Kind { D0Withdrawal, Trade, Settlement, WithdrawalOverview };
     // The status text of the list kind, from the integer value of the status
     // text (its leading digits; empty counts as 0). None: the owner leaves the
     // status label as it is.

@@ -7,9 +7,12 @@
 #include <NetworkUtil.h>
 #include <ObjectStore.h>
 #include <ParseDataXiajiProcess.h>
+#include <PeerValue.h>
 #include <PopupAction.h>
 #include <Settings.h>
 #include <SignProcess.h>
+#include <TabBarController.h>
+#include <TransactionLog.h>
 #include <TransactionUi.h>
 #include <ZUIAction.h>
 
@@ -101,6 +104,9 @@ void TariffViewController::viewDidLoad()
 void TariffViewController::createUI()
 {
     setTitle(kTitle);
+    // Inside a tab bar controller the list takes the whole height.
+    if (auto* tabs = TabBarController::enclosing(this))
+        tabs->setTabBarHidden(true);
     QWidget* v = view();
     const QSize screen = screenSize();
     const int SW = screen.width();
@@ -190,7 +196,11 @@ void TariffViewController::isEqualToDezevTariff(const QList<pos::ManagedObject>&
     for (int i = 0; i < m_listArray.size(); ++i) {
         if (!sameAsStored(*m_listArray[i], rows.first()))
             continue;
-        // The stored tariff is the one in force already: it is only marked.
+        // The stored tariff is put in force again, so that the row shown as
+        // chosen is the one sales go out with (an automatic setting that
+        // failed since may have left another record in the configuration).
+        LYTConfig::initWithTariff(*m_listArray[i]);
+        LYTCertificate::shareLYTCertificate()->setTariff(copyMarked(m_listArray[i], false));
         m_listArray[i] = copyMarked(m_listArray[i], true);
         break;
     }
@@ -207,12 +217,7 @@ QString TariffViewController::rowText(const Tariff& tariff)
     const QString rateText = QString::number(double(rate), 'g', 6);
     if (parts.size() >= 2) {
         // The cap is read as an integer: its leading digits ("0.5" reads as 0, no cap).
-        const QString capText = parts.at(1).trimmed();
-        int digits = 0;
-        while (digits < capText.size() && capText.at(digits).isDigit())
-            ++digits;
-        const qint64 cap = capText.left(digits).toLongLong();
-        if (cap != 0)
+        if (peer::integerValue(parts.at(1)) != 0)
             return QStringLiteral("费率:%1%    封顶:%2元").arg(rateText, parts.at(1));
     }
     return QStringLiteral("费率:%1%    无封顶").arg(rateText);
@@ -286,9 +291,18 @@ void TariffViewController::signInFinished(const QString& outcome)
     if (m_signProcess)
         m_signProcess->deleteLater();
     m_signProcess = nullptr;
-    const bool ok = outcome == SignProcess::kSuccess && AutoSettingFee::storeTariff();
-    if (!ok && m_previous) {
-        // The sign-in (or storing its result) failed: what was in force stays in force.
+    if (outcome == SignProcess::kSuccess) {
+        // The reader holds this terminal's working keys now and the batch has
+        // moved on: the configuration it was signed in with stays in force
+        // even when the store cannot keep it (putting the previous one back
+        // would send one terminal's numbers with another's keys).
+        if (!AutoSettingFee::storeTariff())
+            qCWarning(lcTransaction) << "the chosen tariff is in force but was not stored; the stored one is older";
+        m_previous.reset();
+        return;
+    }
+    if (m_previous) {
+        // The sign-in failed: what was in force stays in force.
         auto* cert = LYTCertificate::shareLYTCertificate();
         LYTConfig::restoreShared(m_previous->config);
         cert->setTariff(m_previous->tariff);
@@ -296,8 +310,6 @@ void TariffViewController::signInFinished(const QString& outcome)
         LYTConfig::setServerType(m_previous->serverType);
     }
     m_previous.reset();
-    if (!ok) {
-        m_listArray.clear();
-        updateData();
-    }
+    m_listArray.clear();
+    updateData();
 }

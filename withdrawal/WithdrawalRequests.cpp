@@ -209,16 +209,18 @@ void WithdrawalRequests::fillAccount(AcountModel& model, const json::Reply& repl
 
 WithdrawalRequests::AmountCheck WithdrawalRequests::checkAmount(const QString& balance, const QString& amount)
 {
-    const qint64 available = money::leadingCents(balance);
-    if (available == 0)
+    // The withdrawable amount exactly as written: "0.004" is not zero, and
+    // "100.005" admits 100.00 but not 100.01 (a whole number of cents is
+    // above it exactly when it is above its value cut down to the cent).
+    const money::LeadingNumber available = money::leadingNumber(balance);
+    if (available.zero)
         return AmountCheck::NothingAvailable;
     if (!ServeForVCOfTextfield::validateNumber(amount, QStringLiteral("rate")))
         return AmountCheck::BadAmount;
     const auto cents = money::parseCents(amount);
-    // Nothing is withdrawn by an amount of zero.
-    if (!cents || *cents <= 0)
+    if (!cents)
         return AmountCheck::BadAmount;
-    if (*cents > available)
+    if (*cents > available.floorCents)
         return AmountCheck::OverLimit;
     return AmountCheck::Ok;
 }

@@ -60,8 +60,9 @@ public:
 
     // The checks before a withdrawal is sent, in their order: a withdrawable
     // amount of zero (or none read yet), an amount that is not a number with
-    // at most two decimals or is not above zero, an amount above the
-    // withdrawable amount. All compared in cents.
+    // at most two decimals, an amount above the withdrawable amount (equal
+    // passes, and so does 0.00). Compared exactly: the withdrawable amount is
+    // never rounded up to the cent.
     enum class AmountCheck { Ok, NothingAvailable, BadAmount, OverLimit };
     static AmountCheck checkAmount(const QString& balance, const QString& amount);
     static inline const QString kNothingAvailable = QStringLiteral("可提现额度为零, 无法进行提现");

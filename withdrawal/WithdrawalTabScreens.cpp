@@ -98,21 +98,11 @@ void WithdrawTableViewCell::resizeEvent(QResizeEvent*)
         line->setGeometry(0, h - 1, w, 1);
 }
 
-std::optional<QString> WithdrawTableViewCell::statusText(const QString& status)
-{
-    static const QString texts[] = {QStringLiteral("提现处理中"), QStringLiteral("提现失败已退回"),
-                                    QStringLiteral("提现打款成功"), QStringLiteral("提现审核不通过")};
-    bool ok = false;
-    const int v = status.trimmed().toInt(&ok);
-    if (ok && v >= 0 && v < 4)
-        return texts[v];
-    return std::nullopt;
-}
-
 void WithdrawTableViewCell::setRecord(const RecordModel& record)
 {
     // A status without text clears the label: a reused row never keeps another record's state.
-    m_statusLabel->setText(statusText(record.status()).value_or(QString()));
+    m_statusLabel->setText(
+        RecordModel::statusText(RecordModel::Kind::WithdrawalOverview, record.status()).value_or(QString()));
     m_dateLabel->setText(record.date());
     const qint64 amount = money::leadingCents(record.amount());
     const qint64 fee = money::leadingCents(record.procedure());

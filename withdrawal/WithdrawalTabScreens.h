@@ -23,7 +23,6 @@ public:
     explicit WithdrawTableViewCell(QWidget* parent = nullptr);
     // Fills the labels; a status without text clears the status label.
     void setRecord(const RecordModel& record);
-    static std::optional<QString> statusText(const QString& status);
 
     QLabel* statusLabel() const { return m_statusLabel; }
     QLabel* dateLabel() const { return m_dateLabel; }

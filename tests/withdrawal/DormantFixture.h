@@ -4,6 +4,7 @@
 // and saves snapshots for a person to look at.
 #include <PopupViewController.h>
 #include <SignNavController.h>
+#include <TabBarController.h>
 #include <Window.h>
 #include <ZAlertView.h>
 
@@ -14,11 +15,25 @@ struct DormantStack {
     std::unique_ptr<Window> window;
     SignNavController* nav = nullptr;
 
+    // Set by openInTabs: the tab bar controller whose first tab is the stack.
+    TabBarController* tabs = nullptr;
+
     void open()
     {
         window = std::make_unique<Window>();
         nav = new SignNavController(new ViewController);
+        tabs = nullptr;
         window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+    }
+    // The stack as the first of two tabs, for screens that hide the tab bar.
+    void openInTabs()
+    {
+        window = std::make_unique<Window>();
+        nav = new SignNavController(new ViewController);
+        tabs = new TabBarController;
+        tabs->setViewControllers({nav, new ViewController});
+        window->setRootViewController(tabs);
         window->makeKeyAndVisible();
     }
     void close()
@@ -44,7 +59,8 @@ struct DormantStack {
     // Nothing presented on top any more.
     bool clear(int ms = 5000)
     {
-        return QTest::qWaitFor([&] { return window->topPresentedViewController() == nav; }, ms);
+        ViewController* root = tabs ? static_cast<ViewController*>(tabs) : nav;
+        return QTest::qWaitFor([&] { return window->topPresentedViewController() == root; }, ms);
     }
     QString saveSnapshot(const QString& name) const
     {

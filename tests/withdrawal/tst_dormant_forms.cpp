@@ -166,6 +166,19 @@ private slots:
         QCOMPARE(s->cardtype(), 2u);
     }
 
+    // Inside a tab bar controller the form takes the whole height.
+    void settlement_method_hides_the_tab_bar()
+    {
+        stack.openInTabs();
+        QVERIFY(!stack.tabs->isTabBarHidden());
+        auto* s = stack.push(new ClearingFormViewController);
+        QVERIFY(stack.tabs->isTabBarHidden());
+        QVERIFY(!stack.tabs->tabBar()->isVisible());
+        QCOMPARE(stack.nav->view()->height(), stack.window->height());
+        QCOMPARE(s->view()->height(), stack.window->height());
+        stack.saveSnapshot(QStringLiteral("ClearingFormViewController-tabs"));
+    }
+
     void settlement_method_return_moves_focus()
     {
         auto* s = stack.push(new ClearingFormViewController);

@@ -99,6 +99,34 @@ private slots:
         QCOMPARE(money::leadingCents(text), cents);
     }
 
+    void exactLeadingNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("floorCents");
+        QTest::addColumn<bool>("zero");
+        QTest::newRow("two decimals") << "100.00" << qint64(10000) << false;
+        QTest::newRow("cut, not rounded") << "100.005" << qint64(10000) << false;
+        QTest::newRow("99.999") << "99.999" << qint64(9999) << false;
+        QTest::newRow("below a cent is not zero") << "0.004" << qint64(0) << false;
+        QTest::newRow("0.001") << "0.001" << qint64(0) << false;
+        QTest::newRow("zeros") << "0.000" << qint64(0) << true;
+        QTest::newRow("point only") << "." << qint64(0) << true;
+        QTest::newRow("empty") << "" << qint64(0) << true;
+        QTest::newRow("negative moves down") << "-0.001" << qint64(-1) << false;
+        QTest::newRow("negative exact") << "-3.20" << qint64(-320) << false;
+        QTest::newRow("trailing text") << " 12.509元" << qint64(1250) << false;
+        QTest::newRow("too large") << "1234567890123456" << qint64(0) << true;
+    }
+    void exactLeadingNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, floorCents);
+        QFETCH(bool, zero);
+        const money::LeadingNumber n = money::leadingNumber(text);
+        QCOMPARE(n.floorCents, floorCents);
+        QCOMPARE(n.zero, zero);
+    }
+
     void formatting_data()
     {
         QTest::addColumn<qint64>("cents");

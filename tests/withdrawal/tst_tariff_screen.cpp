@@ -1,6 +1,7 @@
 // The manual tariff screen over a downloaded parameter set, signing in
 // against the simulated acquiring host over real TCP with a stand-in reader
 // that takes the working keys.
+#include "DormantFixture.h"
 #include "TariffViewController.h"
 
 #include <AcquirerPeer.h>
@@ -23,6 +24,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <SecretText.h>
 #include <QtTest>
 
@@ -81,6 +85,29 @@ class TstTariffScreen : public QObject {
         LYTConfig::resetShared();
         cert->setTariff(TariffViewController::gainData(total.left(394)));
         QVERIFY(LYTConfig::getInstance());
+    }
+    // The listed form of one record, as the screen reads it.
+    TariffPtr listed(const sim::TmsRecord& r) { return TariffViewController::gainData(tms()->encodeRecord(r)); }
+    // The stored tariff row, as a successful setting leaves it.
+    void storeRow(const Tariff& t)
+    {
+        store()->insert(AppDelegate::kTariffEntity,
+                        {{QStringLiteral("merchantID"), t.merchantID()}, {QStringLiteral("terminalID"), t.terminalID()},
+                         {QStringLiteral("merchantName"), t.merchantName()}, {QStringLiteral("t1IP"), t.t1IP()},
+                         {QStringLiteral("t1Port"), t.t1Port()}, {QStringLiteral("t0IP"), t.t0IP()},
+                         {QStringLiteral("t0Port"), t.t0Port()}, {QStringLiteral("fee"), t.fee()},
+                         {QStringLiteral("src"), t.src()}});
+        QVERIFY(store()->save());
+    }
+    // Two records downloaded (10000001 in force, as after the automatic
+    // setting) and the one at `stored` stored for the connected reader.
+    void downloadTwoAndStore(int stored)
+    {
+        const QList<sim::TmsRecord> records{record(QStringLiteral("10000001"), QStringLiteral("0.0078_20")),
+                                            record(QStringLiteral("10000002"), QStringLiteral("0.0038_0"))};
+        download(records);
+        storeRow(*listed(records.at(stored)));
+        pos::Settings::shared().setValue(QStringLiteral("csn"), kReaderCsn);
     }
     TariffViewController* open()
     {
@@ -200,6 +227,24 @@ private slots:
         QVERIFY(!s->tableView()->cellForRowAt(1)->isEnabled());
     }
 
+    // Inside a tab bar controller the list takes the whole height.
+    void hides_the_tab_bar()
+    {
+        download({record(QStringLiteral("10000001"), QStringLiteral("0.0078_20")),
+                  record(QStringLiteral("10000002"), QStringLiteral("0.0038_0"))});
+        DormantStack tabbed;
+        tabbed.openInTabs();
+        QVERIFY(!tabbed.tabs->isTabBarHidden());
+        auto* s = tabbed.push(new TariffViewController);
+        QVERIFY(tabbed.tabs->isTabBarHidden());
+        QVERIFY(!tabbed.tabs->tabBar()->isVisible());
+        QCOMPARE(s->view()->height(), tabbed.window->height());
+        s->didSelectRow(1);
+        tabbed.saveSnapshot(QStringLiteral("TariffViewController-tabs"));
+        tabbed.close();
+        window->makeKeyAndVisible();
+    }
+
     void a_record_not_in_use_is_a_parameter_error()
     {
         download({record(QStringLiteral("10000001"), QStringLiteral("0.0078_20")),
@@ -270,6 +315,59 @@ private slots:
         pos::Settings::shared().setValue(QStringLiteral("csn"), QStringLiteral("OTHER"));
         auto* other = open();
         QCOMPARE(other->selectedRow(), -1);
+    }
+
+    // After an automatic setting that left record 0 in the configuration, the
+    // screen opens on the stored tariff and puts it back in force.
+    void opening_puts_the_stored_tariff_in_force()
+    {
+        downloadTwoAndStore(1);
+        QCOMPARE(LYTConfig::getInstance()->terminalID(), QStringLiteral("10000001"));
+        auto* s = open();
+        QCOMPARE(s->selectedRow(), 1);
+        QCOMPARE(LYTConfig::getInstance()->terminalID(), QStringLiteral("10000002"));
+        QCOMPARE(LYTConfig::getInstance()->fee(), QStringLiteral("0.0038_0"));
+        QCOMPARE(LYTCertificate::shareLYTCertificate()->tariff()->terminalID(), QStringLiteral("10000002"));
+        QCOMPARE(LYTCertificate::shareLYTCertificate()->isSuccessOfPrevious(), QStringLiteral("yes"));
+    }
+
+    // The reader took the new terminal's keys: a store that cannot be written
+    // does not bring the previous terminal's numbers back.
+    void a_store_failure_after_sign_in_keeps_the_signed_in_configuration()
+    {
+        downloadTwoAndStore(0);
+
+        // A store whose file refuses every new tariff row.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("LYT5.sqlite"));
+        auto failing = std::make_unique<pos::ObjectContext>(path, AppDelegate::shared()->managedObjectModel());
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("refusing"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DezevTariff "
+                                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("refusing"));
+        AutoSettingFee::setTariffContext([&failing] { return failing.get(); });
+        auto restore = qScopeGuard([this] { AutoSettingFee::setTariffContext([this] { return store(); }); });
+
+        auto* s = open();
+        QCOMPARE(s->selectedRow(), 0);
+        s->didSelectRow(1);
+        QVERIFY(confirm(s));
+        QCOMPARE(host()->requests().size(), 1);
+        QCOMPARE(host()->requests().first().message.text.value(41), QStringLiteral("10000002"));
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(failing->fetch(AppDelegate::kTariffEntity).isEmpty());
+        // In force: the configuration the reader was signed in with, on the next-day host.
+        QCOMPARE(LYTConfig::getInstance()->terminalID(), QStringLiteral("10000002"));
+        QCOMPARE(LYTCertificate::shareLYTCertificate()->tariff()->terminalID(), QStringLiteral("10000002"));
+        QCOMPARE(LYTConfig::getServerType(), 1);
+        QCOMPARE(s->selectedRow(), 1);
     }
 
     void a_failed_sign_in_leaves_the_previous_configuration()

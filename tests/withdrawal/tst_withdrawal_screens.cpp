@@ -118,6 +118,16 @@ class TstWithdrawalScreens : public QObject {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(field, &press);
     }
+    // The application ("apply") or the quick withdrawal ("quick"): its amount field and submit button.
+    std::pair<AmountTextField*, QPushButton*> openForSubmit(const QString& screen)
+    {
+        if (screen == QLatin1String("apply")) {
+            auto* apply = applyScreen();
+            return {apply->inputValueLabel(), apply->submitButton()};
+        }
+        auto* quick = push(new WithdrawStepTwoViewController);
+        return {quick->amountOfInputTextfield(), quick->nextButton()};
+    }
     ApplyFinancialWithdrawal* applyScreen()
     {
         auto* apply = new ApplyFinancialWithdrawal;
@@ -300,9 +310,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(apply->balance(), QStringLiteral("1500.00"), 8000);
         pressReturn(apply->inputValueLabel()); // empty: no request
         QCOMPARE(apply->model6().rightLabelText, QStringLiteral("¥0.00"));
-        type(apply->inputValueLabel(), QStringLiteral("0"));
-        pressReturn(apply->inputValueLabel());
+        for (const QString zero : {QStringLiteral("0"), QStringLiteral("0.00"), QStringLiteral(".")}) {
+            type(apply->inputValueLabel(), zero);
+            pressReturn(apply->inputValueLabel());
+        }
         QCOMPARE(requests(sim::kD0CommissionRoute.section(QLatin1Char('?'), 0, 0)), 0);
+        QCOMPARE(apply->model6().rightLabelText, QStringLiteral("¥0.00"));
+        // A fraction of a cent is not 0: the back end is asked.
+        answer(QStringLiteral("commission"), {{QStringLiteral("body"), QStringLiteral(R"({"rspCode":"0000","commission":"0.00"})")}});
+        type(apply->inputValueLabel(), QStringLiteral("0.004"));
+        pressReturn(apply->inputValueLabel());
+        QTRY_COMPARE_WITH_TIMEOUT(requests(sim::kD0CommissionRoute.section(QLatin1Char('?'), 0, 0)), 1, 8000);
+        QCOMPARE(lastBody(sim::kD0CommissionRoute.section(QLatin1Char('?'), 0, 0)),
+                 QStringLiteral("merchantId=100000000000001&amount=0.004&version=2.0.0&type=I"));
+        QVERIFY(settled());
+        backend()->setFixtures(fixtures);
         type(apply->inputValueLabel(), QStringLiteral("12.5"));
         pressReturn(apply->inputValueLabel());
         QTRY_COMPARE_WITH_TIMEOUT(apply->model6().rightLabelText, QStringLiteral("¥2.06"), 8000);
@@ -363,6 +385,60 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("15"));
     }
 
+    // The checks in cents against the withdrawable amount as the back end
+    // wrote it: never rounded up, so nothing above it passes.
+    void amountCheck_data()
+    {
+        using C = WithdrawalRequests::AmountCheck;
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("check");
+        QTest::newRow("equal passes") << "100.00" << "100.00" << int(C::Ok);
+        QTest::newRow("one cent over") << "100.00" << "100.01" << int(C::OverLimit);
+        QTest::newRow("100.005 admits 100.00") << "100.005" << "100.00" << int(C::Ok);
+        QTest::newRow("100.005 refuses 100.01") << "100.005" << "100.01" << int(C::OverLimit);
+        QTest::newRow("99.999 refuses 100.00") << "99.999" << "100.00" << int(C::OverLimit);
+        QTest::newRow("99.999 admits 99.99") << "99.999" << "99.99" << int(C::Ok);
+        QTest::newRow("0.004 is not zero") << "0.004" << "0.01" << int(C::OverLimit);
+        QTest::newRow("0.004 admits 0.00") << "0.004" << "0.00" << int(C::Ok);
+        QTest::newRow("0.00 passes") << "100.00" << "0.00" << int(C::Ok);
+        QTest::newRow("0.0 balance") << "0.0" << "0.00" << int(C::NothingAvailable);
+        QTest::newRow("0.000 balance") << "0.000" << "1" << int(C::NothingAvailable);
+        QTest::newRow("no balance yet") << "" << "1" << int(C::NothingAvailable);
+        QTest::newRow("negative balance refuses 0.00") << "-0.001" << "0.00" << int(C::OverLimit);
+        QTest::newRow("three decimals typed") << "100.00" << "1.005" << int(C::BadAmount);
+    }
+    void amountCheck()
+    {
+        QFETCH(QString, balance);
+        QFETCH(QString, amount);
+        QFETCH(int, check);
+        QCOMPARE(int(WithdrawalRequests::checkAmount(balance, amount)), check);
+    }
+
+    // 0.00 passes the checks and goes out; the back end has the last word.
+    void zeroAmountIsSent_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("apply") << "apply";
+        QTest::newRow("quick") << "quick";
+    }
+    void zeroAmountIsSent()
+    {
+        QFETCH(QString, screen);
+        const auto [field, submit] = openForSubmit(screen);
+        QVERIFY(settled());
+        field->setText(QStringLiteral("0.00"));
+        submit->click();
+        QTRY_COMPARE_WITH_TIMEOUT(requests(sim::kD0WithdrawRoute), 1, 8000);
+        QCOMPARE(backend()->requestsTo(sim::kD0WithdrawRoute).last().form().value(QStringLiteral("amount")),
+                 QStringLiteral("0.00"));
+        PopupViewController* b = box();
+        QVERIFY(b);
+        QCOMPARE(b->message(), QStringLiteral("提现金额格式错误"));
+        QCOMPARE(accepted(), 0);
+    }
+
     void submitChecks_data()
     {
         QTest::addColumn<QString>("screen");
@@ -376,7 +452,6 @@ private slots:
             QTest::newRow(p + "empty field") << s << QJsonValue("100.00") << "" << bad << "";
             QTest::newRow(p + "trailing point") << s << QJsonValue("100.00") << "12." << bad << "";
             QTest::newRow(p + "leading zero") << s << QJsonValue("100.00") << "012" << bad << "";
-            QTest::newRow(p + "zero is refused") << s << QJsonValue("100.00") << "0.00" << bad << "";
             QTest::newRow(p + "100") << s << QJsonValue("100.00") << "100" << "" << "100.00";
             QTest::newRow(p + "100.5") << s << QJsonValue("100.55") << "100.5" << "" << "100.50";
             QTest::newRow(p + "one cent over") << s << QJsonValue("100.00") << "100.01" << WithdrawalRequests::kOverLimit << "";
@@ -400,17 +475,7 @@ private slots:
             answer(QStringLiteral("available"), {{QStringLiteral("rspCode"), QStringLiteral("0001")}});
         else
             account({{QStringLiteral("availableAmount"), available}});
-        AmountTextField* field;
-        QPushButton* submit;
-        if (screen == QLatin1String("apply")) {
-            auto* apply = applyScreen();
-            field = apply->inputValueLabel();
-            submit = apply->submitButton();
-        } else {
-            auto* quick = push(new WithdrawStepTwoViewController);
-            field = quick->amountOfInputTextfield();
-            submit = quick->nextButton();
-        }
+        const auto [field, submit] = openForSubmit(screen);
         QVERIFY(settled());
         field->setText(typed);
         submit->click();

@@ -247,6 +247,34 @@ private slots:
         QCOMPARE(cell->dateLabel()->text(), QStringLiteral("2026-12-14 09:30:00"));
     }
 
+    // The overview's row reads the status as the record lists do: its integer
+    // value, so an empty or missing status is 0 and "2.0" is 2.
+    void overview_status_text_data()
+    {
+        QTest::addColumn<QJsonValue>("status"); // undefined: the item has none
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QJsonValue(QString()) << "提现处理中";
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "提现处理中";
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "提现处理中";
+        QTest::newRow("2.0") << QJsonValue(QStringLiteral("2.0")) << "提现打款成功";
+        QTest::newRow("number 1") << QJsonValue(1) << "提现失败已退回";
+        QTest::newRow("leading blank") << QJsonValue(QStringLiteral(" 3")) << "提现审核不通过";
+        QTest::newRow("9: no text") << QJsonValue(QStringLiteral("9")) << "";
+    }
+    void overview_status_text()
+    {
+        QFETCH(QJsonValue, status);
+        QFETCH(QString, text);
+        QJsonObject o = item(QString(), QStringLiteral("1.00"), QStringLiteral("0"));
+        o.remove(QStringLiteral("status"));
+        if (!status.isUndefined())
+            o.insert(QStringLiteral("status"), status);
+        WithdrawTableViewCell cell;
+        cell.statusLabel()->setText(QStringLiteral("earlier")); // a reused row's text
+        cell.setRecord(RecordModel::fromReplyItem(o));
+        QCOMPARE(cell.statusLabel()->text(), text);
+    }
+
     void overview_summary_statuses_and_gate()
     {
         QJsonArray list;

@@ -1,5 +1,5 @@
 // The back end's amount texts over arbitrary text: a strict reading that
-// succeeds agrees with the lenient one and survives formatting; every amount
+// succeeds agrees with the lenient and the exact ones and survives formatting; every amount
 // formatted reads back to itself.
 #include "Money.h"
 #include "FuzzCheck.h"
@@ -16,8 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const auto strict = money::parseCents(text);
     const qint64 lenient = money::leadingCents(text);
+    const money::LeadingNumber exact = money::leadingNumber(text);
+    // A number that is 0 rounds to 0 as well.
+    if (exact.zero)
+        check(exact.floorCents == 0 && lenient == 0);
     if (strict) {
         check(lenient == *strict);
+        check(exact.floorCents == *strict && exact.zero == (*strict == 0));
         check(money::parseCents(money::formatCents(*strict)) == strict);
     }
     check(money::parseCents(money::formatCents(lenient)) == lenient);
