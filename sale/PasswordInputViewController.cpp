@@ -312,11 +312,16 @@ void PasswordInputViewController::wipeDigits()
 
 void PasswordInputViewController::leftButtonTouchEvent()
 {
+    // Once the digits have gone out the sale goes on with them: a "cancel"
+    // now would end a sale in flight, so there is nothing left to give up.
+    if (m_handedOver)
+        return;
     QPointer<PasswordInputViewController> self(this);
     ZUIAction::shareZUIAction()->showAlerWithTitle(
         QStringLiteral("提示"), QStringLiteral("您确定要取消交易?"), QStringLiteral("确定"), QStringLiteral("取消"),
         [self] {
-            if (!self)
+            // The question may have stood while OK handed the digits over.
+            if (!self || self->m_handedOver)
                 return;
             self->wipeDigits();
             if (self->m_callbackValue)

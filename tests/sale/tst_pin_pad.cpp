@@ -4,6 +4,7 @@
 #include "SaleFixture.h"
 
 #include "DefaultMessage.h"
+#include "Dispatch.h"
 #include "NavigationController.h"
 #include "PasswordInputViewController.h"
 #include "TitleBarView.h"
@@ -192,6 +193,40 @@ private slots:
         fx->hostedAlert()->buttonAtIndex(0)->click();
         QTRY_COMPARE(handed, QStringList{PasswordInputViewController::kCancel});
         QTRY_COMPARE(fx->nav->viewControllers().size(), 1);
+        fx->verifyNothingLeft();
+    }
+
+    void no_cancel_after_the_hand_over_data()
+    {
+        QTest::addColumn<bool>("askedBeforeOk");
+        QTest::newRow("back after OK") << false;
+        QTest::newRow("question asked before OK, confirmed after it") << true;
+    }
+    void no_cancel_after_the_hand_over()
+    {
+        QFETCH(bool, askedBeforeOk);
+        fx->nav->pushViewController(new ViewController, false);
+        auto* pad = openPad();
+        typeDigits(pad, QStringLiteral("035791"));
+        if (askedBeforeOk) {
+            pad->titleBarView()->leftButton()->click();
+            QVERIFY(fx->hostedAlert());
+        }
+        pad->pressKeyboard(PasswordInputViewController::kOkTag);
+        QCOMPARE(handed, QStringList{QStringLiteral("035791")});
+        if (askedBeforeOk) {
+            fx->hostedAlert()->buttonAtIndex(0)->click();
+            // The alert's action runs on the main queue once it has closed.
+            bool drained = false;
+            pos::dispatchMain([&] { drained = true; });
+            QTRY_VERIFY(drained);
+        } else {
+            pad->titleBarView()->leftButton()->click();
+            QVERIFY(!fx->hostedAlert());
+        }
+        // The PIN went out: no "cancel" follows it, and the sale's screens stay.
+        QCOMPARE(handed, QStringList{QStringLiteral("035791")});
+        QCOMPARE(fx->nav->topViewController(), pad);
         fx->verifyNothingLeft();
     }
 
