@@ -1,5 +1,8 @@
 // The app's command line, run as its own process without a display: help, the
-// walkthrough list, and a clear message with a non-zero exit for what is wrong.
+// walkthrough list, and a clear message with a non-zero exit for what is wrong;
+// a walkthrough against the simulated peers ends without Qt's warnings.
+#include "TestEnv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -133,6 +136,39 @@ private slots:
                 names << line.section(QLatin1Char('\t'), 0, 0);
             QCOMPARE(names.size(), QSet<QString>(names.begin(), names.end()).size());
         }
+    }
+
+    // A run ends without Qt's warnings: nothing of Qt's network layer is left
+    // to close after the application object has gone (a TLS connection of the
+    // login's update check closed then warned "QObject::connect(QObject,
+    // Unknown): invalid nullptr parameter").
+    void walkthroughEndsCleanly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("launch: no request") << "launch";
+        QTest::newRow("login: update check over TLS, login") << "login";
+    }
+    void walkthroughEndsCleanly()
+    {
+        QFETCH(QString, name);
+        TestEnv env;
+        env.startSim();
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("POS_SETTINGS"), env.settingsFile());
+        environment.insert(QStringLiteral("HOME"), env.dir());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(environment);
+        p.start(qEnvironmentVariable("POS_BUILD_DIR") + QStringLiteral("/pos"), {QStringLiteral("--walkthrough"), name});
+        QVERIFY(p.waitForStarted());
+        // The peers answer from this thread: wait with its events running.
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 60000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(out + err));
+        QVERIFY2((out + err).contains(QStringLiteral("walkthrough %1 reached its last screen").arg(name)), qPrintable(out + err));
+        QVERIFY2(!err.contains(QLatin1String("QObject::")), qPrintable(err));
+        QVERIFY2(!err.contains(QLatin1String("invalid nullptr parameter")), qPrintable(err));
     }
 };
 
