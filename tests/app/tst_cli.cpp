@@ -29,7 +29,9 @@ class TstCli : public QObject {
         p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("POS_BUILD_DIR") + QStringLiteral("/pos"), args);
         Run r;
-        if (!p.waitForFinished(60000))
+        // Waits with this thread's events running: the simulated peers of a
+        // walkthrough answer from here.
+        if (!p.waitForStarted() || !QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 60000))
             return r;
         r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.out = QString::fromUtf8(p.readAllStandardOutput());
@@ -153,22 +155,12 @@ private slots:
         QFETCH(QString, name);
         TestEnv env;
         env.startSim();
-        QProcess p;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("POS_SETTINGS"), env.settingsFile());
-        environment.insert(QStringLiteral("HOME"), env.dir());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(environment);
-        p.start(qEnvironmentVariable("POS_BUILD_DIR") + QStringLiteral("/pos"), {QStringLiteral("--walkthrough"), name});
-        QVERIFY(p.waitForStarted());
-        // The peers answer from this thread: wait with its events running.
-        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 60000);
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(out + err));
-        QVERIFY2((out + err).contains(QStringLiteral("walkthrough %1 reached its last screen").arg(name)), qPrintable(out + err));
-        QVERIFY2(!err.contains(QLatin1String("QObject::")), qPrintable(err));
-        QVERIFY2(!err.contains(QLatin1String("invalid nullptr parameter")), qPrintable(err));
+        const Run r = run({QStringLiteral("--walkthrough"), name}, env.settingsFile());
+        QVERIFY2(r.code == 0, qPrintable(QStringLiteral("exit %1\n%2\n%3").arg(r.code).arg(r.out, r.err)));
+        QVERIFY2((r.out + r.err).contains(QStringLiteral("walkthrough %1 reached its last screen").arg(name)),
+                 qPrintable(r.out + r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("QObject::")), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("invalid nullptr parameter")), qPrintable(r.err));
     }
 };
 
