@@ -15,7 +15,8 @@ ReachabilityMonitor::ReachabilityMonitor(QString host, QObject* parent)
 
 quint32 ReachabilityMonitor::currentFlags() const
 {
-    // The stand-in answers 0 (not reachable), 1 (Wi-Fi) or 2 (mobile network).
+    // The platform answers 0 (not reachable), 1 (reachable, not over the
+    // cellular network) or 2 (the cellular network).
     switch (pos::Reachability::statusFor(m_host)) {
     case 1: return kFlagReachable;
     case 2: return kFlagReachable | kFlagIsWWAN;

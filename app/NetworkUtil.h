@@ -1,6 +1,8 @@
 #pragma once
 // Whether the network reaches the probe host (a setting): 0 not reachable,
-// 1 over the cellular network, 2 over Wi-Fi.
+// 1 over the cellular network, 2 over Wi-Fi or any other link. The platform
+// answers for the machine's network (pos::Reachability): it has no probe of
+// one host.
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -5,7 +5,6 @@
 #include "SendOnce.h"
 #include "Settings.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,8 +136,9 @@ QNetworkAccessManager* Networking::manager()
 {
     static QPointer<QNetworkAccessManager> nam;
     if (!nam) {
-        nam = new QNetworkAccessManager(QCoreApplication::instance());
-        nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        nam = pos::newNetworkManager();
+        if (nam)
+            nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     return nam;
 }

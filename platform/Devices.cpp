@@ -167,16 +167,6 @@ void LocationSource::reverseGeocodeParts(GeoFix, std::function<void(bool, QVaria
     dispatchMain([fn, parts] { fn(true, parts); });
 }
 
-int Reachability::statusFor(const QString&)
-{
-    const QString v = deviceSetting(QStringLiteral("network"), QStringLiteral("wifi"));
-    if (v == QLatin1String("none"))
-        return 0;
-    if (v == QLatin1String("wwan"))
-        return 2;
-    return 1;
-}
-
 namespace {
 QStringList& opened()
 {

@@ -54,8 +54,14 @@ public:
     virtual void reverseGeocodeParts(GeoFix fix, std::function<void(bool ok, QVariantMap parts)> fn);
 };
 
-// Reachability of a host: 0 not reachable, 1 Wi-Fi, 2 mobile network.
-// Simulated by "device/network": wifi|wwan|none.
+// Reachability of the network: 0 not reachable, 1 reachable over any link
+// but the cellular one (Wi-Fi, Ethernet), 2 over a cellular link.
+// "device/network" chooses: "auto" (the default) asks Qt's network
+// information (QNetworkInformation) of the machine; "wifi", "wwan" and "none"
+// answer 1, 2 and 0 whatever the machine has (tests, the demo). Where no
+// backend loads, or the loaded one cannot tell, the network counts as
+// reachable, and the log says so once. The answer is the machine's: the
+// platform has no probe of one host, so `host` only names what is asked about.
 class Reachability {
 public:
     static int statusFor(const QString& host);

@@ -1,10 +1,14 @@
 #include "SendOnce.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <cstring>
+#include <utility>
 
 namespace pos {
 
@@ -41,7 +45,32 @@ private:
     qint64 m_pos = 0;
 };
 
+QList<QPointer<QNetworkAccessManager>>& appManagers()
+{
+    static QList<QPointer<QNetworkAccessManager>> managers;
+    return managers;
+}
+
+void deleteAppManagers()
+{
+    const auto managers = std::exchange(appManagers(), {});
+    for (const QPointer<QNetworkAccessManager>& m : managers)
+        delete m.data();
+}
+
 } // namespace
+
+QNetworkAccessManager* newNetworkManager()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    if (appManagers().isEmpty())
+        qAddPostRoutine(deleteAppManagers);
+    auto* manager = new QNetworkAccessManager(app);
+    appManagers().append(manager);
+    return manager;
+}
 
 QNetworkReply* sendOnce(QNetworkAccessManager* manager, QNetworkRequest request, const QByteArray& verb,
                         const QByteArray& body)

@@ -19,4 +19,10 @@ namespace pos {
 QNetworkReply* sendOnce(QNetworkAccessManager* manager, QNetworkRequest request, const QByteArray& verb,
                         const QByteArray& body);
 
+// A network access manager of the application that is deleted while the
+// application object still exists (first thing as it goes), not with its
+// children afterwards: its connections, TLS ones among them, close with Qt's
+// network layer still in place. Main thread; null without an application.
+QNetworkAccessManager* newNetworkManager();
+
 } // namespace pos

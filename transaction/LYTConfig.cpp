@@ -9,10 +9,10 @@
 #include <SendOnce.h>
 #include <Settings.h>
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -213,7 +213,9 @@ QString LYTConfig::deleteBlankSpace(const QString& text)
 
 void LYTConfig::networkingWithTerminalNo(const QString& terminalNo, const QString& merchantNo)
 {
-    static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = pos::newNetworkManager();
     const QString host = pos::Settings::shared().string(QStringLiteral("hosts/merchantvalidate"),
                                                         QStringLiteral("127.0.0.1:8080"));
     QNetworkRequest request(QUrl(QStringLiteral("http://%1/moto_merchant/merchantvalidate.htm").arg(host)));

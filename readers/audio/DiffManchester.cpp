@@ -167,11 +167,9 @@ int DiffManchester::sendCommand(const uint8_t* cmd, int len, uint8_t* recvBuf, i
     }
     const bool numbered = AppleCoreDriver::isSetFrameID();
     mCommand.clear();
-    mNumbered = numbered;
     if (numbered) {
-        mSequence = g_sequence.fetch_add(1);
         mCommand.push_back(0xFF);
-        mCommand.push_back(mSequence);
+        mCommand.push_back(g_sequence.fetch_add(1));
     }
     mCommand.insert(mCommand.end(), cmd, cmd + len);
     const uint16_t crc = MVAudioUtils::calcCRC(mCommand.data(), mCommand.size());
@@ -282,17 +280,12 @@ int DiffManchester::audioListen(double timeOut)
     return 0;
 }
 
-bool DiffManchester::acceptsAnswer(const uint8_t* data, int len, bool numbered, uint8_t sequence)
+bool DiffManchester::acceptsAnswer(const uint8_t* data, int len)
 {
     if (!data || len < 1)
         return false;
     // The link's answer buffer bounds what an answer may be.
-    if (len > kResponseBufSize || !MVAudioUtils::checkCRC(data, std::size_t(len)))
-        return false;
-    // A numbered answer carries the sequence byte of the frame it answers: one
-    // with another number is a late answer to an earlier frame (a resent one
-    // answered twice) and is not this exchange's.
-    return !(numbered && len >= 4 && data[0] == 0xFF && data[1] != sequence);
+    return len <= kResponseBufSize && MVAudioUtils::checkCRC(data, std::size_t(len));
 }
 
 int DiffManchester::takePayload(const uint8_t* answer, int n, bool numbered, uint8_t* recvBuf, int recvCap)
@@ -319,7 +312,7 @@ int DiffManchester::cbRetResolveData(const uint8_t* data, int len)
     }
     if (mLLStatus != 2)
         return 0;
-    if (!acceptsAnswer(data, len, mNumbered, mSequence))
+    if (!acceptsAnswer(data, len))
         return 0;
     std::lock_guard l(m_lock);
     if (mCommState == Framing || mCommState == TimedOut || mCommState == Answered || mCommState == Stopped)

@@ -39,13 +39,14 @@ public:
     void sendControlFrameWait();
 
     // Whether a demodulated frame of `len` bytes (payload and CRC) is an answer
-    // the link takes: it fits the answer buffer and its CRC holds, and a
-    // numbered one (0xFF first) carries the sequence byte `sequence` of the
-    // frame it answers.
-    static bool acceptsAnswer(const uint8_t* data, int len, bool numbered, uint8_t sequence);
+    // the link takes: it fits the answer buffer and its CRC holds. A numbered
+    // answer's second byte is not looked at: readers need not echo the
+    // frame's sequence number.
+    static bool acceptsAnswer(const uint8_t* data, int len);
     // What the caller receives from an accepted answer of `n` bytes (CRC
     // dropped): the payload copied into `recvBuf`, at most `recvCap` bytes, and
-    // its length; -1 for a numbered answer without its 0xFF and sequence byte.
+    // its length; -1 for a numbered answer that does not start with 0xFF or is
+    // shorter than its two header bytes.
     static int takePayload(const uint8_t* answer, int n, bool numbered, uint8_t* recvBuf, int recvCap);
 
     int cbRetResolveData(const uint8_t* data, int len) override;
@@ -75,9 +76,6 @@ private:
     int mCommState = Framing;
     mutable std::mutex m_lock;
     std::vector<uint8_t> mCommand;
-    // The sequence byte of this exchange's frame; numbered answers must carry it.
-    bool mNumbered = false;
-    uint8_t mSequence = 0;
     Encode mEncode;
     std::vector<int16_t> m_pcm;
     double mTimeoutBeginTime = 0;

@@ -1,5 +1,8 @@
 // The app's command line, run as its own process without a display: help, the
-// walkthrough list, and a clear message with a non-zero exit for what is wrong.
+// walkthrough list, and a clear message with a non-zero exit for what is wrong;
+// a walkthrough against the simulated peers ends without Qt's warnings.
+#include "TestEnv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -26,7 +29,9 @@ class TstCli : public QObject {
         p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("POS_BUILD_DIR") + QStringLiteral("/pos"), args);
         Run r;
-        if (!p.waitForFinished(60000))
+        // Waits with this thread's events running: the simulated peers of a
+        // walkthrough answer from here.
+        if (!p.waitForStarted() || !QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 60000))
             return r;
         r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.out = QString::fromUtf8(p.readAllStandardOutput());
@@ -133,6 +138,29 @@ private slots:
                 names << line.section(QLatin1Char('\t'), 0, 0);
             QCOMPARE(names.size(), QSet<QString>(names.begin(), names.end()).size());
         }
+    }
+
+    // A run ends without Qt's warnings: nothing of Qt's network layer is left
+    // to close after the application object has gone (a TLS connection of the
+    // login's update check closed then warned "QObject::connect(QObject,
+    // Unknown): invalid nullptr parameter").
+    void walkthroughEndsCleanly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("launch: no request") << "launch";
+        QTest::newRow("login: update check over TLS, login") << "login";
+    }
+    void walkthroughEndsCleanly()
+    {
+        QFETCH(QString, name);
+        TestEnv env;
+        env.startSim();
+        const Run r = run({QStringLiteral("--walkthrough"), name}, env.settingsFile());
+        QVERIFY2(r.code == 0, qPrintable(QStringLiteral("exit %1\n%2\n%3").arg(r.code).arg(r.out, r.err)));
+        QVERIFY2((r.out + r.err).contains(QStringLiteral("walkthrough %1 reached its last screen").arg(name)),
+                 qPrintable(r.out + r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("QObject::")), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("invalid nullptr parameter")), qPrintable(r.err));
     }
 };
 

@@ -1,10 +1,12 @@
-// Reachability of the probe host and one location fix with its address, over
-// the platform's simulated network and location backends.
+// Reachability of the probe host, from the "device/network" override or from
+// Qt's network information, and one location fix with its address over the
+// platform's simulated location backend.
 #include "LocationUtil.h"
 #include "NetworkUtil.h"
 #include "Clock.h"
 #include "Settings.h"
 
+#include <QNetworkInformation>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,6 +22,18 @@ public:
     QList<int> statuses;
     void networkStatusChanged(int status) override { statuses << status; }
 };
+
+// The platform's reachability lines of the log, from the first case on.
+QStringList g_reachabilityLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepReachabilityLines(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (qstrcmp(context.category, "pos.platform") == 0 && text.startsWith(QLatin1String("network reachability:")))
+        g_reachabilityLines << text;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
 } // namespace
 
 class TestReachLocation : public QObject {
@@ -29,6 +43,9 @@ class TestReachLocation : public QObject {
     static void set(const QString& key, const QVariant& v) { pos::Settings::shared().setValue(key, v); }
 
 private slots:
+    void initTestCase() { g_previousHandler = qInstallMessageHandler(keepReachabilityLines); }
+    void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
+
     void init()
     {
         pos::Settings::useFile(m_dir.path() + QStringLiteral("/settings-%1.ini").arg(QTest::currentTestFunction()));
@@ -59,6 +76,43 @@ private slots:
         set(QStringLiteral("network/probeHost"), QStringLiteral("probe.example"));
         NetworkUtil::networkStatus();
         QCOMPARE(NetworkUtil::instance()->reachability()->host(), QStringLiteral("probe.example"));
+    }
+
+    // Without an override ("auto", the default) the answer is Qt's network
+    // information of this machine; where no backend can tell, the network
+    // counts as reachable. Either way the log says once where it came from.
+    void auto_asks_qt_network_information()
+    {
+        QCOMPARE(pos::Settings::shared().string(QStringLiteral("device/network"), QStringLiteral("auto")),
+                 QStringLiteral("auto"));
+        const int status = NetworkUtil::networkStatus();
+        QCOMPARE(NetworkUtil::isNetworkEnabled(), status != 0);
+        QCOMPARE(NetworkUtil::networkStatus(), status);
+        const QStringList lines = g_reachabilityLines;
+        QVERIFY2(!lines.isEmpty(), "the log names the source of the answer");
+        const QNetworkInformation* info = QNetworkInformation::instance();
+        const bool tells = info && info->supports(QNetworkInformation::Feature::Reachability)
+            && info->reachability() != QNetworkInformation::Reachability::Unknown;
+        if (info && info->supports(QNetworkInformation::Feature::Reachability))
+            QCOMPARE(lines.first(), QStringLiteral("network reachability: Qt's network information, backend \"%1\"")
+                                        .arg(info->backendName()));
+        if (tells) {
+            QCOMPARE(lines.size(), 1);
+            const int expected = info->reachability() == QNetworkInformation::Reachability::Disconnected ? 0
+                : info->transportMedium() == QNetworkInformation::TransportMedium::Cellular         ? 1
+                                                                                                      : 2;
+            QCOMPARE(status, expected);
+        } else {
+            QVERIFY2(lines.last().endsWith(QLatin1String("; the network counts as reachable")), qPrintable(lines.last()));
+            QCOMPARE(status, 2);
+        }
+        qInfo() << "reachability:" << lines;
+        // An override still wins, and asking again says nothing more.
+        set(QStringLiteral("device/network"), QStringLiteral("none"));
+        QCOMPARE(NetworkUtil::networkStatus(), 0);
+        set(QStringLiteral("device/network"), QStringLiteral("auto"));
+        QCOMPARE(NetworkUtil::networkStatus(), status);
+        QCOMPARE(g_reachabilityLines, lines);
     }
 
     void observer_hears_changes_until_removed()

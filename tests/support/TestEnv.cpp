@@ -16,6 +16,8 @@ TestEnv::TestEnv(double timeScale)
     s.setValue(QStringLiteral("credentials/backend"), QStringLiteral("file"));
     s.setValue(QStringLiteral("tls/caFile"), sim::SimHost::defaultCertDir() + QStringLiteral("/ca.pem"));
     s.setValue(QStringLiteral("reconfirm/key"), QStringLiteral("123456"));
+    // The peers are on loopback: the machine's own network must not decide.
+    s.setValue(QStringLiteral("device/network"), QStringLiteral("wifi"));
     pos::Clock::instance().setScale(timeScale * stretch());
 }
 

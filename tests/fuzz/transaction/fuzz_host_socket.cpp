@@ -36,6 +36,8 @@ QTcpServer* server()
         QStandardPaths::setTestModeEnabled(true);
         app = new QCoreApplication(argc, argv);
         pos::Settings::useFile(QDir::tempPath() + QStringLiteral("/fuzz_host_socket.ini"));
+        // The exchange runs whatever network the machine has.
+        pos::Settings::shared().setValue(QStringLiteral("device/network"), QStringLiteral("wifi"));
         s = new QTcpServer;
         check(s->listen(QHostAddress::LocalHost, 0));
     }

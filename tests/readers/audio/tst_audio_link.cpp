@@ -149,38 +149,36 @@ private slots:
 
     void answerFrame_data()
     {
-        // The frame as the reader sends it (its CRC appended unless spoiled),
-        // the exchange's numbering and sequence byte; whether the link takes
-        // it, and what a caller with room for 3 bytes receives (-1: refused).
+        // The frame as the reader sends it (its CRC appended unless spoiled)
+        // and the exchange's numbering; whether the link takes it, and what a
+        // caller with room for 3 bytes receives (-1: refused).
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("goodCrc");
         QTest::addColumn<bool>("numbered");
-        QTest::addColumn<int>("sequence");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<int>("received");
-        QTest::newRow("numbered, own sequence") << QByteArray("\xFF\x05\x90\x00", 4) << true << true << 5 << true << 2;
-        QTest::newRow("numbered, another sequence") << QByteArray("\xFF\x04\x90\x00", 4) << true << true << 5 << false << 0;
-        QTest::newRow("numbered, payload past the room") << QByteArray("\xFF\x05\x01\x02\x03\x04", 6) << true << true << 5 << true << 3;
-        QTest::newRow("numbered, no FF first") << QByteArray("\x00\x05\x90\x00", 4) << true << true << 5 << true << -1;
-        QTest::newRow("numbered, one byte") << QByteArray("\xFF", 1) << true << true << 5 << true << -1;
-        QTest::newRow("bad CRC") << QByteArray("\xFF\x05\x90\x00", 4) << false << true << 5 << false << 0;
-        QTest::newRow("CRC alone") << QByteArray() << true << false << 0 << false << 0;
-        QTest::newRow("unnumbered, any first byte") << QByteArray("\x04\x90\x00", 3) << true << false << 5 << true << 3;
-        QTest::newRow("longer than the answer buffer") << QByteArray(DiffManchester::kResponseBufSize - 1, 'a') << true << false << 0 << false << 0;
+        QTest::newRow("numbered") << QByteArray("\xFF\x05\x90\x00", 4) << true << true << true << 2;
+        QTest::newRow("numbered, any second byte") << QByteArray("\xFF\xA7\x90\x00", 4) << true << true << true << 2;
+        QTest::newRow("numbered, payload past the room") << QByteArray("\xFF\x05\x01\x02\x03\x04", 6) << true << true << true << 3;
+        QTest::newRow("numbered, no FF first") << QByteArray("\x00\x05\x90\x00", 4) << true << true << true << -1;
+        QTest::newRow("numbered, one byte") << QByteArray("\xFF", 1) << true << true << true << -1;
+        QTest::newRow("bad CRC") << QByteArray("\xFF\x05\x90\x00", 4) << false << true << false << 0;
+        QTest::newRow("CRC alone") << QByteArray() << true << false << false << 0;
+        QTest::newRow("unnumbered, any first byte") << QByteArray("\x04\x90\x00", 3) << true << false << true << 3;
+        QTest::newRow("longer than the answer buffer") << QByteArray(DiffManchester::kResponseBufSize - 1, 'a') << true << false << false << 0;
     }
     void answerFrame()
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, goodCrc);
         QFETCH(bool, numbered);
-        QFETCH(int, sequence);
         QFETCH(bool, accepted);
         QFETCH(int, received);
         std::vector<uint8_t> frame(body.begin(), body.end());
         const uint16_t crc = crc16(frame.data(), frame.size()) ^ (goodCrc ? 0 : 0x0101);
         frame.push_back(uint8_t(crc & 0xFF));
         frame.push_back(uint8_t(crc >> 8));
-        QCOMPARE(DiffManchester::acceptsAnswer(frame.data(), int(frame.size()), numbered, uint8_t(sequence)), accepted);
+        QCOMPARE(DiffManchester::acceptsAnswer(frame.data(), int(frame.size())), accepted);
         if (!accepted)
             return;
         std::vector<uint8_t> room(3, 0);
@@ -249,44 +247,26 @@ private slots:
         QCOMPARE(reader->frames()[0], reader->frames()[1]);
     }
 
-    // A numbered answer is this exchange's only with the sequence byte of its
-    // frame: one with another number is dropped and the wait goes on.
-    void otherSequenceIgnored()
+    // A reader that numbers its own answers: their second byte is never the
+    // frame's sequence number, and every exchange still takes its answer.
+    void answerOwnNumbering()
     {
-        reader->setScript([](const std::vector<uint8_t>& f) {
-            std::vector<uint8_t> stale = okAnswer(f, {0x66, 0x90, 0x00});
-            stale[1] = uint8_t(f[1] - 1);
-            Reply r{Reply::Answer, stale};
-            r.then = {Reply{Reply::Answer, okAnswer(f, {0x90, 0x00}), 0.2}};
-            return r;
+        uint8_t own = 0x80;
+        reader->setScript([&own](const std::vector<uint8_t>& f) {
+            std::vector<uint8_t> a = okAnswer(f, {uint8_t(f.back() + 0x10), 0x90, 0x00});
+            a[1] = own++;
+            return Reply{Reply::Answer, a};
         });
         std::vector<uint8_t> answer;
-        QCOMPARE(exchange({0x09}, answer), 2);
-        QCOMPARE(answer, (std::vector<uint8_t>{0x90, 0x00}));
-        QCOMPARE(reader->playTimes().size(), std::size_t(1));
-    }
-
-    // A reader slow enough that the phone resends answers both plays of the
-    // frame: the second answer arrives while the next exchange waits, and is
-    // not taken for that exchange's answer.
-    void lateAnswerToResentFrame()
-    {
-        int calls = 0;
-        reader->setScript([&calls](const std::vector<uint8_t>& f) {
-            ++calls;
-            if (calls <= 2) // the first frame and its resend
-                return Reply{Reply::Answer, okAnswer(f, {0x41, 0x90, 0x00}), 1.3};
-            return Reply{Reply::Answer, okAnswer(f, {0x42, 0x90, 0x00}), 0.5};
-        });
-        std::vector<uint8_t> answer;
-        QCOMPARE(exchange({0x51}, answer, 1.0), 3);
-        QCOMPARE(answer[0], uint8_t(0x41));
-        QCOMPARE(reader->playTimes().size(), std::size_t(2)); // played, timed out, resent
-        QCOMPARE(exchange({0x52}, answer, 6.0), 3);
-        QCOMPARE(answer[0], uint8_t(0x42));
+        for (uint8_t cmd = 0x61; cmd < 0x64; ++cmd) {
+            QCOMPARE(exchange({cmd}, answer), 3);
+            QCOMPARE(answer, (std::vector<uint8_t>{uint8_t(cmd + 0x10), 0x90, 0x00}));
+        }
         const auto frames = reader->frames();
         QCOMPARE(frames.size(), std::size_t(3));
-        QCOMPARE(frames[2][1], uint8_t(frames[0][1] + 1));
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            QCOMPARE(frames[i][1], uint8_t(i));
+        QCOMPARE(reader->playTimes().size(), std::size_t(3)); // no resend
     }
 
     // The phone's own control frames: one bit after the preamble and a sync,

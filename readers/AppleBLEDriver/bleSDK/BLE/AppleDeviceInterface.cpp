@@ -31,28 +31,41 @@ AppleAudioManagerEntries audio()
 // Drops of the link still under way on the background queue. A connection
 // waits for them: a drop that ran after it had started would cut it (the
 // reader's disconnect command and the cancel reach whatever link is up then).
-std::mutex g_dropMutex;
-std::condition_variable g_dropDone;
-int g_dropsPending = 0;
+struct DropState {
+    std::mutex mutex;
+    std::condition_variable done;
+    int pending = 0;
+};
 constexpr double kDropWait = 6.0; // the pause of the drop and the link's own wait for going down
+
+// Every pending drop holds the state as well: a reader thread that ends a drop
+// as the process exits still signals a live condition variable, and the last
+// holder, whichever thread that is, destroys it.
+const std::shared_ptr<DropState>& dropState()
+{
+    static const std::shared_ptr<DropState> state = std::make_shared<DropState>();
+    return state;
+}
 
 // Counted from the request on; uncounted when the drop has run or was discarded.
 struct PendingDrop {
     PendingDrop()
+        : state(dropState())
     {
-        std::lock_guard lock(g_dropMutex);
-        ++g_dropsPending;
+        std::lock_guard lock(state->mutex);
+        ++state->pending;
     }
     ~PendingDrop()
     {
         {
-            std::lock_guard lock(g_dropMutex);
-            --g_dropsPending;
+            std::lock_guard lock(state->mutex);
+            --state->pending;
         }
-        g_dropDone.notify_all();
+        state->done.notify_all();
     }
     PendingDrop(const PendingDrop&) = delete;
     PendingDrop& operator=(const PendingDrop&) = delete;
+    const std::shared_ptr<DropState> state;
 };
 
 void waitForPendingDrops()
@@ -61,8 +74,9 @@ void waitForPendingDrops()
         return; // the main thread never waits; it starts no connection either
     const auto& clock = pos::Clock::instance();
     const auto limit = std::chrono::milliseconds(clock.toRealMs(clock.answerWait(kDropWait)));
-    std::unique_lock lock(g_dropMutex);
-    if (!g_dropDone.wait_for(lock, limit, [] { return g_dropsPending == 0; }))
+    const std::shared_ptr<DropState> s = dropState(); // held through the wait
+    std::unique_lock lock(s->mutex);
+    if (!s->done.wait_for(lock, limit, [&s] { return s->pending == 0; }))
         qCWarning(lcReaders) << "a drop of the link is still under way; connecting anyway";
 }
 } // namespace
@@ -236,8 +250,9 @@ void AppleDeviceInterface::disConnectDevice(int mode)
 
 bool AppleDeviceInterface::dropPending()
 {
-    std::lock_guard lock(g_dropMutex);
-    return g_dropsPending > 0;
+    DropState& s = *dropState();
+    std::lock_guard lock(s.mutex);
+    return s.pending > 0;
 }
 
 void AppleDeviceInterface::forgetDiscoveredPeripherals()
