@@ -3,6 +3,7 @@
 #include "NavigationController.h"
 #include "TabBarController.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -20,11 +21,22 @@ Window::Window(QWidget* parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("POS"));
-    setFixedSize(ViewController::screenSize(Orientation::Portrait));
+    applySize(ViewController::screenSize(Orientation::Portrait));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
+}
+
+void Window::applySize(QSize size)
+{
+    // Without a window manager (offscreen runs) there is nobody to hold a
+    // fixed size to, and Qt's offscreen display warns of every size hint it
+    // cannot pass on when the window turns: there it is only resized.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        resize(size);
+    else
+        setFixedSize(size);
 }
 
 Window::~Window()
@@ -151,7 +163,7 @@ void Window::updateOrientation()
     }
     if (wanted != m_orientation) {
         m_orientation = wanted;
-        setFixedSize(ViewController::screenSize(wanted));
+        applySize(ViewController::screenSize(wanted));
     }
 }
 

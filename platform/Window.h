@@ -42,6 +42,7 @@ public:
 
 private:
     void updateOrientation();
+    void applySize(QSize size);
     void raiseOverlays();
     QList<QPointer<QWidget>> m_overlays;
     QPointer<ViewController> m_root;
