@@ -70,7 +70,7 @@ void ChangePasswordViewController::createUI()
     };
     m_old = field(QStringLiteral("请输入旧密码"), 1);
     m_old->setObjectName(QStringLiteral("oldPasswordTextfield"));
-    m_new = field(QStringLiteral("请输入新密码(6-20位)"), 50);
+    m_new = field(QStringLiteral("请输入新密码"), 50);
     m_new->setObjectName(QStringLiteral("getPasswordTextfield"));
     m_again = field(QStringLiteral("请再次输入新密码"), 99);
     m_again->setObjectName(QStringLiteral("againGetPasswordTextfield"));
@@ -161,11 +161,7 @@ void ChangePasswordViewController::checkNewPassword()
         refuse(QStringLiteral("请再次输入新密码"), againOnly);
         return;
     }
-    // The length rule of the live change screen: nothing typed here limits it.
-    if (!records::passwordLengthOk(pass)) {
-        refuse(QStringLiteral("请输入正确的6到20位密码"), {});
-        return;
-    }
+    // No length rule here: this screen sends whatever both new fields agree on.
     networking();
 }
 

@@ -15,11 +15,6 @@
 
 namespace records {
 
-bool passwordLengthOk(const QString& password)
-{
-    return password.size() >= kPasswordMinLength && password.size() <= kPasswordMaxLength;
-}
-
 void verifyLoginPassword(QObject* context, std::function<QString()> typed, std::function<void(bool)> done)
 {
     QPointer<QObject> guard(context);

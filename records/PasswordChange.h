@@ -1,5 +1,5 @@
 #pragma once
-// What the screens that set a new login password share: the length rule, the
+// What the screens that set a new login password share: the length limits, the
 // check of the old password against the stored one, the "updatepassword"
 // request and the handling of its reply. Each screen keeps its looks and texts.
 #include <QByteArray>
@@ -11,10 +11,10 @@ class ViewController;
 
 namespace records {
 
-// A new password has 6 to 20 characters.
+// The live change screen's limits: typing stops at the longest, the shortest
+// is checked before sending.
 constexpr int kPasswordMinLength = 6;
 constexpr int kPasswordMaxLength = 20;
-bool passwordLengthOk(const QString& password);
 
 // Reads the stored login password, compares it with `typed()` (asked once the
 // stored one is read) and wipes it; `done(matches)` runs unless `context` has gone.

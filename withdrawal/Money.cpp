@@ -55,7 +55,8 @@ std::optional<qint64> parseCents(const QString& text)
 namespace {
 // The longest leading decimal number of a text, digit by digit: the cents it
 // names to the second decimal, the third decimal and whether any decimal past
-// the second is not 0.
+// the second is not 0. With `exponent`, a following "e" or "E" with an
+// optional sign and digits scales it, as a floating-point reading would.
 struct Scan {
     bool any = false;      // a digit was read
     bool tooLarge = false; // more than 15 whole digits
@@ -65,52 +66,78 @@ struct Scan {
     bool beyond = false; // a decimal past the second is not 0
 };
 
-Scan scan(const QString& text)
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// An exponent beyond this moves every digit out of reach either way.
+constexpr qint64 kExponentLimit = 100000;
+
+Scan scan(const QString& text, bool exponent = false)
 {
     Scan s;
     int i = 0;
     const int n = text.size();
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') || text[i] == QLatin1Char('\n')
-                     || text[i] == QLatin1Char('\r')))
+    while (i < n && isBlank(text[i]))
         ++i;
     if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
         s.negative = text[i] == QLatin1Char('-');
         ++i;
     }
-    qint64 whole = 0;
-    int wholeDigits = 0;
+    // The significant digits, without leading zeros, and how many of them
+    // stand before the decimal point (negative: zeros between point and digits).
+    QByteArray digits;
+    qint64 point = 0;
     while (i < n && isDigit(text[i])) {
         s.any = true;
-        // Leading zeros do not count towards the limit.
-        if (wholeDigits > 0 || text[i] != QLatin1Char('0'))
-            ++wholeDigits;
-        if (wholeDigits > kMaxWholeDigits) {
-            s.tooLarge = true;
-            return s;
+        if (!digits.isEmpty() || text[i] != QLatin1Char('0')) {
+            digits.append(char(text[i].unicode()));
+            ++point;
         }
-        whole = whole * 10 + (text[i].unicode() - '0');
         ++i;
     }
-    qint64 fraction = 0;
     if (i < n && text[i] == QLatin1Char('.')) {
         ++i;
-        int decimals = 0;
         while (i < n && isDigit(text[i])) {
             s.any = true;
-            const int d = text[i].unicode() - '0';
-            if (decimals < 2)
-                fraction = fraction * 10 + d;
-            else if (decimals == 2)
-                s.third = d;
-            if (decimals >= 2 && d != 0)
-                s.beyond = true;
-            ++decimals;
+            if (digits.isEmpty() && text[i] == QLatin1Char('0'))
+                --point;
+            else
+                digits.append(char(text[i].unicode()));
             ++i;
         }
-        if (decimals == 1)
-            fraction *= 10;
     }
-    s.cents = whole * 100 + fraction;
+    if (!s.any)
+        return s;
+    if (exponent && i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        int j = i + 1;
+        bool down = false;
+        if (j < n && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+'))) {
+            down = text[j] == QLatin1Char('-');
+            ++j;
+        }
+        // Without a digit after it the "e" is not part of the number.
+        if (j < n && isDigit(text[j])) {
+            qint64 e = 0;
+            for (; j < n && isDigit(text[j]); ++j)
+                e = qMin(kExponentLimit, e * 10 + (text[j].unicode() - '0'));
+            point += down ? -e : e;
+        }
+    }
+    if (digits.isEmpty())
+        return s; // zero, however written
+    if (point > kMaxWholeDigits) {
+        s.tooLarge = true;
+        return s;
+    }
+    auto digitAt = [&](qint64 k) { return k >= 0 && k < digits.size() ? digits[k] - '0' : 0; };
+    // Digits 0 .. point+1 are the cents; below the hundredths begins at point+2.
+    for (qint64 k = 0; k < point + 2; ++k)
+        s.cents = s.cents * 10 + digitAt(k);
+    s.third = digitAt(point + 2);
+    for (qint64 k = qMax<qint64>(0, point + 2); k < digits.size() && !s.beyond; ++k)
+        s.beyond = digits[k] != '0';
     return s;
 }
 } // namespace
@@ -129,7 +156,7 @@ qint64 leadingCents(const QString& text)
 
 LeadingNumber leadingNumber(const QString& text)
 {
-    const Scan s = scan(text);
+    const Scan s = scan(text, true);
     LeadingNumber n;
     if (!s.any || s.tooLarge)
         return n;

@@ -20,10 +20,12 @@ std::optional<qint64> parseCents(const QString& text);
 // to the cent. 0 when the text does not begin with a number or is too large.
 qint64 leadingCents(const QString& text);
 
-// The same leading number without rounding, for comparing against a limit:
-// its value cut down to the cent (toward minus infinity: "100.005" is 10000,
-// "-0.001" is -1), and whether it is 0 itself ("0.004" is not). No number,
-// or one too large, counts as 0.
+// The leading number read as a floating-point reading would, exponent
+// included ("5e-1" is 0.5, "1.5E2" is 150), but without rounding, for
+// comparing against a limit: its value cut down to the cent (toward minus
+// infinity: "100.005" is 10000, "-0.001" is -1), and whether it is 0 itself
+// ("0.004" is not). No number, or one past 15 whole digits ("1e16"), counts
+// as 0.
 struct LeadingNumber {
     qint64 floorCents = 0;
     bool zero = true;

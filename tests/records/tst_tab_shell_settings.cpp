@@ -183,9 +183,6 @@ private slots:
         QTest::newRow("no new") << "pass1234" << "" << "x" << "请输入新密码";
         QTest::newRow("no again") << "pass1234" << "newpass1" << "" << "请再次输入新密码";
         QTest::newRow("differ") << "pass1234" << "newpass1" << "newpass2" << "请再次输入新密码";
-        QTest::newRow("one character") << "pass1234" << "a" << "a" << "请输入正确的6到20位密码";
-        QTest::newRow("21 characters") << "pass1234" << QString(21, QLatin1Char('a')) << QString(21, QLatin1Char('a'))
-                                       << "请输入正确的6到20位密码";
     }
     void password_change_checks()
     {
@@ -206,6 +203,41 @@ private slots:
         QVERIFY(LoggedIn::answerBox(c, message));
         QCOMPARE(LoggedIn::backend(*env)->requests().size(), sent);
         QCOMPARE(in->top(), static_cast<ViewController*>(c));
+    }
+
+    void passwords_of_any_length_are_sent_data()
+    {
+        // The simulated back end has a length rule of its own; its verdict is shown.
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("one character") << "a" << "0002 密码格式不正确";
+        QTest::newRow("five characters") << "abcde" << "0002 密码格式不正确";
+        QTest::newRow("21 characters") << QString(21, QLatin1Char('b')) << "密码修改成功";
+    }
+    void passwords_of_any_length_are_sent()
+    {
+        // Unlike the settings' change screen, this one has no length rule: what
+        // is typed in both new fields goes to the back end as it is.
+        QFETCH(QString, pass);
+        QFETCH(QString, answer);
+        storePassword();
+        auto* c = in->open(new ChangePasswordViewController);
+        QVERIFY(!c->getPasswordTextfield()->placeholderText().contains(QLatin1String("6")));
+        c->oldPasswordTextfield()->setText(QStringLiteral("pass1234"));
+        c->getPasswordTextfield()->setFocus();
+        QTest::keyClicks(c->getPasswordTextfield(), pass);
+        c->againGetPasswordTextfield()->setFocus();
+        QTest::keyClicks(c->againGetPasswordTextfield(), pass);
+        QCOMPARE(c->againGetPasswordTextfield()->text(), pass);
+        const int sent = LoggedIn::backend(*env)->requests().size();
+        c->changePasswordButton()->click();
+        QVERIFY(LoggedIn::answerBox(c, answer));
+        const auto requests = LoggedIn::backend(*env)->requests();
+        QCOMPARE(requests.size(), sent + 1);
+        QCOMPARE(requests.last().form().value(QStringLiteral("password")), pass);
+        QTRY_VERIFY(in->login->presentedViewController() == nullptr);
+        LoggedIn::backend(*env)->updateMerchant(QStringLiteral("mobile"), LoggedIn::kMobile,
+                                                 {{QStringLiteral("password"), QStringLiteral("pass1234")}});
     }
 
     void password_change_ends_the_session_with_its_fee_profile()

@@ -91,6 +91,7 @@ private slots:
         QTest::newRow("2^24 + 1") << "16777217" << qint64(1677721700);
         QTest::newRow("largest") << "999999999999999.994" << qint64(99999999999999999);
         QTest::newRow("rounded past 15 whole digits") << "999999999999999.995" << qint64(0);
+        QTest::newRow("stops before an exponent") << "5e-1" << qint64(500);
     }
     void lenientAmountText()
     {
@@ -116,6 +117,11 @@ private slots:
         QTest::newRow("negative exact") << "-3.20" << qint64(-320) << false;
         QTest::newRow("trailing text") << " 12.509元" << qint64(1250) << false;
         QTest::newRow("too large") << "1234567890123456" << qint64(0) << true;
+        QTest::newRow("exponent down") << "5e-1" << qint64(50) << false;
+        QTest::newRow("exponent up") << "1.5E2" << qint64(15000) << false;
+        QTest::newRow("exponent below a cent") << "-1e-9" << qint64(-1) << false;
+        QTest::newRow("exponent too large") << "9e15" << qint64(0) << true;
+        QTest::newRow("largest with an exponent") << "9.99999999999999999e14" << qint64(99999999999999999) << false;
     }
     void exactLeadingNumber()
     {

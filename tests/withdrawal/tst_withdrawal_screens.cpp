@@ -407,6 +407,19 @@ private slots:
         QTest::newRow("no balance yet") << "" << "1" << int(C::NothingAvailable);
         QTest::newRow("negative balance refuses 0.00") << "-0.001" << "0.00" << int(C::OverLimit);
         QTest::newRow("three decimals typed") << "100.00" << "1.005" << int(C::BadAmount);
+        // The back end may write the amount as a floating-point number.
+        QTest::newRow("5e-1 refuses 5.00") << "5e-1" << "5.00" << int(C::OverLimit);
+        QTest::newRow("5e-1 admits 0.50") << "5e-1" << "0.50" << int(C::Ok);
+        QTest::newRow("1.5E2 admits 150.00") << "1.5E2" << "150.00" << int(C::Ok);
+        QTest::newRow("1.5E2 refuses 150.01") << "1.5E2" << "150.01" << int(C::OverLimit);
+        QTest::newRow("1e3 admits 500.00") << "1e3" << "500.00" << int(C::Ok);
+        QTest::newRow("1E+3 refuses 1000.01") << "1E+3" << "1000.01" << int(C::OverLimit);
+        QTest::newRow("1.00005e2 refuses 100.01") << "1.00005e2" << "100.01" << int(C::OverLimit);
+        QTest::newRow("1e-3 is not zero") << "1e-3" << "0.01" << int(C::OverLimit);
+        QTest::newRow("0e5 balance") << "0e5" << "0.00" << int(C::NothingAvailable);
+        QTest::newRow("e without digits ends the number") << "5e" << "5.00" << int(C::Ok);
+        QTest::newRow("too large to hold") << "1e16" << "1.00" << int(C::NothingAvailable);
+        QTest::newRow("exponent past any limit") << "1e999999999999999999" << "1.00" << int(C::NothingAvailable);
     }
     void amountCheck()
     {

@@ -17,9 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto strict = money::parseCents(text);
     const qint64 lenient = money::leadingCents(text);
     const money::LeadingNumber exact = money::leadingNumber(text);
-    // A number that is 0 rounds to 0 as well.
+    // A number that is 0 rounds to 0 as well. The exact reading takes an
+    // exponent and the lenient one stops before it, so they are compared only
+    // on texts without one.
     if (exact.zero)
-        check(exact.floorCents == 0 && lenient == 0);
+        check(exact.floorCents == 0);
+    if (exact.zero && !text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        check(lenient == 0);
     if (strict) {
         check(lenient == *strict);
         check(exact.floorCents == *strict && exact.zero == (*strict == 0));
