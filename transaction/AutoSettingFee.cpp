@@ -64,6 +64,13 @@ void AutoSettingFee::autoSettingFeeWithCompleteBlock(std::function<void(bool)> c
 
 bool AutoSettingFee::storeTariff()
 {
+    // The reader has just taken the kept tariff's working keys, so the row
+    // stored before may no longer describe it. Until the new row is written,
+    // "csn" names no reader: the tariff screen and the amount screen then
+    // take no stored row for the one in force, and an older row kept by a
+    // failed write cannot put its terminal's numbers back (nor after a
+    // restart, the settings being written through).
+    pos::Settings::shared().remove(QStringLiteral("csn"));
     const TariffPtr tariff = LYTCertificate::shareLYTCertificate()->tariff();
     pos::ObjectContext* context = tariffContext() ? tariffContext()() : nullptr;
     if (!tariff || !context) {

@@ -19,14 +19,16 @@ public:
     ~AutoSettingFee() override;
 
     // YES once the tariff is stored; NO when there is no downloaded record,
-    // the sign-in failed, or the store could not be written (the old row then
-    // stays as it was).
+    // the sign-in failed, or the store could not be written (see storeTariff).
     void autoSettingFeeWithCompleteBlock(std::function<void(bool)> complete);
 
     SignProcess* signProc() const;
 
-    // Replaces the stored `DezevTariff` rows by the kept tariff and stores the
-    // reader's serial under "csn"; NO (nothing changed) when it cannot.
+    // Called once the reader is signed in with the kept tariff: replaces the
+    // stored `DezevTariff` rows by it and stores the reader's serial under
+    // "csn". NO when it cannot: the older row then stays in the store, but
+    // "csn" is gone, so it is not taken for any reader's tariff until a later
+    // store succeeds.
     static bool storeTariff();
 
     // The app's object store that holds the tariff rows (the app wires it at

@@ -297,7 +297,8 @@ void TariffViewController::signInFinished(const QString& outcome)
         // even when the store cannot keep it (putting the previous one back
         // would send one terminal's numbers with another's keys).
         if (!AutoSettingFee::storeTariff())
-            qCWarning(lcTransaction) << "the chosen tariff is in force but was not stored; the stored one is older";
+            qCWarning(lcTransaction) << "the chosen tariff is in force but was not stored; the older stored one no"
+                                        " longer counts for this reader";
         m_previous.reset();
         return;
     }

@@ -5,7 +5,8 @@
 // terminal's tariff (the one `DezevTariff` row and the reader's serial under
 // "csn"). Until then the configuration in force stays as it was: a failed
 // sign-in puts the previous working configuration, kept tariff and host back.
-// A successful one keeps the chosen configuration in force, stored or not.
+// A successful one keeps the chosen configuration in force, stored or not;
+// an older row left by a failed store no longer counts for the reader.
 // On opening, the stored tariff, when listed, is marked and put in force.
 #include "TableView.h"
 #include "ViewController.h"

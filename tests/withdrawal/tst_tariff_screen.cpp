@@ -7,6 +7,7 @@
 #include <AcquirerPeer.h>
 #include <AppDelegate.h>
 #include <AutoSettingFee.h>
+#include <DefaultMessage.h>
 #include <JNSwiper.h>
 #include <JNSwiperService.h>
 #include <JNSwiperUtil.h>
@@ -21,12 +22,12 @@
 #include <TransactionUi.h>
 #include <Window.h>
 #include <ZAlertView.h>
+#include <ZCalculatorController.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <SecretText.h>
 #include <QtTest>
 
@@ -128,6 +129,42 @@ class TstTariffScreen : public QObject {
         auto* cell = s->tableView()->cellForRowAt(row);
         auto* label = cell ? cell->findChild<QLabel*>(QStringLiteral("textLabel")) : nullptr;
         return label ? label->text() : QStringLiteral("<no row>");
+    }
+    // Runs one statement on the file of the screens' store through a
+    // connection of its own (tests run as root: file modes refuse nothing).
+    bool onStoreFile(const QString& statement)
+    {
+        bool ok = false;
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("storeFile"));
+            db.setDatabaseName(store()->filePath());
+            ok = db.open() && QSqlQuery(db).exec(statement);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("storeFile"));
+        return ok;
+    }
+    // What sales go out with: the configuration's terminal and fee, the kept
+    // tariff's terminal and the host.
+    static QString inForce()
+    {
+        const LYTConfig* c = LYTConfig::getInstance();
+        const TariffPtr kept = LYTCertificate::shareLYTCertificate()->tariff();
+        const QString none = QStringLiteral("-");
+        return QStringLiteral("%1 %2 %3 host %4")
+            .arg(c ? c->terminalID() : none, c ? c->fee() : none, kept ? kept->terminalID() : none)
+            .arg(LYTConfig::getServerType());
+    }
+    // The tariff line the amount keypad shows as it opens.
+    QString keypadFeeLine()
+    {
+        auto* keypad = new ZCalculatorController;
+        nav->pushViewController(keypad, false);
+        if (!QTest::qWaitFor([keypad] { return keypad->isAppeared(); }, 5000))
+            return QStringLiteral("<keypad did not appear>");
+        const QString line = keypad->feeLabel()->text();
+        nav->popViewControllerAnimated(false);
+        return line;
     }
     // Confirms and waits for the sign-in to report.
     bool confirm(TariffViewController* s)
@@ -331,43 +368,75 @@ private slots:
         QCOMPARE(LYTCertificate::shareLYTCertificate()->isSuccessOfPrevious(), QStringLiteral("yes"));
     }
 
-    // The reader took the new terminal's keys: a store that cannot be written
-    // does not bring the previous terminal's numbers back.
-    void a_store_failure_after_sign_in_keeps_the_signed_in_configuration()
+    // The reader took a terminal's working keys but the store the screens read
+    // refuses the new row: the older stored row stays in the file. Neither a
+    // reopened screen nor a failed sign-in after it, nor the settings read
+    // again as after a restart, may put that row's terminal back in force
+    // (its numbers would go out with the other terminal's keys), and the amount
+    // keypad does not show its fee.
+    void a_signed_in_tariff_that_cannot_be_stored_stays_in_force_data()
     {
-        downloadTwoAndStore(0);
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<int>("signedIn"); // the record the reader was signed in with
+        QTest::newRow("chosen on the screen") << false << 1;
+        QTest::newRow("automatic setting") << true << 0;
+    }
+    void a_signed_in_tariff_that_cannot_be_stored_stays_in_force()
+    {
+        QFETCH(bool, automatic);
+        QFETCH(int, signedIn);
+        const int stale = 1 - signedIn;
+        const QList<sim::TmsRecord> records{record(QStringLiteral("10000001"), QStringLiteral("0.0078_20")),
+                                            record(QStringLiteral("10000002"), QStringLiteral("0.0038_0"))};
+        downloadTwoAndStore(stale);
+        const TariffPtr expected = listed(records.at(signedIn));
+        const QString signedInForce = QStringLiteral("%1 %2 %1 host 1").arg(expected->terminalID(), expected->fee());
+        DefaultMessage::shareDefaultMessage()->setFlag(DefaultMessage::Approved);
 
-        // A store whose file refuses every new tariff row.
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("LYT5.sqlite"));
-        auto failing = std::make_unique<pos::ObjectContext>(path, AppDelegate::shared()->managedObjectModel());
-        {
-            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("refusing"));
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DezevTariff "
-                                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
-            db.close();
+        // From here the screens' own store refuses every new tariff row.
+        QVERIFY(onStoreFile(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DezevTariff "
+                                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        auto dropTrigger = qScopeGuard([this] { onStoreFile(QStringLiteral("DROP TRIGGER IF EXISTS refuse")); });
+
+        if (automatic) {
+            AutoSettingFee fee;
+            QList<bool> done;
+            fee.autoSettingFeeWithCompleteBlock([&done](bool ok) { done << ok; });
+            QVERIFY(QTest::qWaitFor([&done] { return !done.isEmpty(); }, 20000));
+            QCOMPARE(done, QList<bool>{false});
+        } else {
+            auto* s = open();
+            QCOMPARE(s->selectedRow(), stale);
+            s->didSelectRow(signedIn);
+            QVERIFY(confirm(s));
+            QCOMPARE(s->selectedRow(), signedIn);
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("refusing"));
-        AutoSettingFee::setTariffContext([&failing] { return failing.get(); });
-        auto restore = qScopeGuard([this] { AutoSettingFee::setTariffContext([this] { return store(); }); });
-
-        auto* s = open();
-        QCOMPARE(s->selectedRow(), 0);
-        s->didSelectRow(1);
-        QVERIFY(confirm(s));
         QCOMPARE(host()->requests().size(), 1);
-        QCOMPARE(host()->requests().first().message.text.value(41), QStringLiteral("10000002"));
+        QCOMPARE(host()->requests().first().message.text.value(41), expected->terminalID());
         QVERIFY(boxes.isEmpty());
-        QVERIFY(failing->fetch(AppDelegate::kTariffEntity).isEmpty());
-        // In force: the configuration the reader was signed in with, on the next-day host.
-        QCOMPARE(LYTConfig::getInstance()->terminalID(), QStringLiteral("10000002"));
-        QCOMPARE(LYTCertificate::shareLYTCertificate()->tariff()->terminalID(), QStringLiteral("10000002"));
-        QCOMPARE(LYTConfig::getServerType(), 1);
-        QCOMPARE(s->selectedRow(), 1);
+        const auto rows = store()->fetch(AppDelegate::kTariffEntity);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(QStringLiteral("terminalID")), records.at(stale).terminalID);
+        QVERIFY(!store()->hasChanges());
+        QCOMPARE(inForce(), signedInForce);
+
+        auto* again = open();
+        QVERIFY(again->selectedRow() != stale);
+        QCOMPARE(inForce(), signedInForce);
+
+        host()->setSignInResponseCode(QStringLiteral("05"));
+        again->didSelectRow(stale);
+        QVERIFY(confirm(again));
+        QCOMPARE(boxes, QStringList{QStringLiteral("popup|温馨提示|签到失败")});
+        QVERIFY(again->selectedRow() != stale);
+        QCOMPARE(inForce(), signedInForce);
+        QCOMPARE(keypadFeeLine(), QString());
+
+        // As after a restart: the settings read again from their file.
+        pos::Settings::useFile(pos::Settings::shared().path());
+        QCOMPARE(keypadFeeLine(), QString());
+        QVERIFY(open()->selectedRow() != stale);
+        QCOMPARE(inForce(), signedInForce);
     }
 
     void a_failed_sign_in_leaves_the_previous_configuration()
