@@ -1,8 +1,9 @@
 #pragma once
 // A text field that asks before every edit, as the phone's field delegate does:
-// typed, pasted, dropped and input-method text each go through the filter,
-// which may refuse the whole edit. Return runs the return callback. The forms
-// of the record and registration screens use it.
+// typed (with any modifier), pasted, dropped and input-method text and every
+// deletion (cut included) each go through the filter, which may refuse the
+// whole edit; undo and redo are off. Return runs the return callback. The
+// forms of the record and registration screens use it.
 #include "EditFilterField.h"
 
 #include <functional>

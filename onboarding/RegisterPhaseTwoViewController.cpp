@@ -614,31 +614,33 @@ bool RegisterPhaseTwoViewController::shouldChangeCharacters(QLineEdit* field, Te
 {
     QLineEdit* id = m_header->IDTextfield();
     QLineEdit* card = m_header->bankCardTextfield();
-    QString text = field->text();
-    // The identity number reads in groups of 6, 8 and 4.
-    if (field == id && (text.size() == 6 || text.size() == 15) && !replacement.isEmpty()) {
+    const QString before = field->text();
+    // The identity number reads in groups of 6, 8 and 4, the card number with a
+    // space before every group of four digits: the space goes on the end of the
+    // text before the edit and counts in the length the caps judge. The edit
+    // itself still replaces its range, a selection included.
+    QString text = before;
+    if (field == id && (text.size() == 6 || text.size() == 15) && !replacement.isEmpty())
         text += QLatin1Char(' ');
-        field->setText(text);
-    }
     if (field == card) {
         if (ServeForVCOfTextfield::isUnicharFrom(u'0', u'9', replacement))
             return false;
+        if (text.size() % 5 == 0 && !replacement.isEmpty())
+            text += QLatin1Char(' ');
         if (ServeForVCOfTextfield::isLengthOf(text, range, replacement, 24))
             return false;
-        // A space before every group of four digits.
-        if (text.size() % 5 == 0 && !replacement.isEmpty()) {
-            text += QLatin1Char(' ');
-            field->setText(text);
-        }
     }
     if (field == id && ServeForVCOfTextfield::isLengthOf(text, range, replacement, 20))
         return false;
     if (field == m_header->licenseNoTextfield() && ServeForVCOfTextfield::isLengthOf(text, range, replacement, 18))
         return false;
+    // A refused edit leaves the field as it was, space and all.
+    if (text != before)
+        field->setText(text);
     if ((field == id || field == card) && m_enlargeTextfield) {
-        const QString echo = replacement.isEmpty() ? QString(text).replace(range.location, range.length, QString())
-                                                   : text + replacement;
-        m_enlargeTextfield->setText(echo);
+        // The echo shows the field as this edit leaves it.
+        const TextRange at = EditFilterField::landing(range, int(before.size()), int(text.size()));
+        m_enlargeTextfield->setText(QString(text).replace(at.location, at.length, replacement));
     }
     return true;
 }

@@ -41,6 +41,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -724,49 +725,106 @@ private slots:
     void filtersHoldForEveryInput_data()
     {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("typed"); // key by key, first
-        QTest::addColumn<QString>("how");   // "paste", "input method" or "drop"
+        QTest::addColumn<QString>("typed");    // key by key, first (set, in a read-only field)
+        QTest::addColumn<QString>("selected"); // selected before the input; none: the cursor at the end
+        QTest::addColumn<QString>("how");      // "paste", "input method", "composing", "drop" or "key"
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         const QString card = QStringLiteral("bankCardTextfield");
         const QString id = QStringLiteral("IDTextfield");
         const QString licence = QStringLiteral("licenseNoTextfield");
-        QTest::newRow("card: pasted letters") << card << "1234" << "paste" << "56ab" << " 1234";
-        QTest::newRow("card: letters of an input method") << card << "1234" << "input method" << "五六" << " 1234";
-        QTest::newRow("card: dropped letters") << card << "1234" << "drop" << "x9" << " 1234";
-        QTest::newRow("card: pasted digits") << card << "1234" << "paste" << "5678" << " 1234 5678";
-        QTest::newRow("card: dropped digits") << card << "1234" << "drop" << "5678" << " 1234 5678";
-        QTest::newRow("card: paste past 24") << card << "9901011234567890" << "paste" << "12345" << " 9901 0112 3456 7890";
-        QTest::newRow("card: input method past 24") << card << "9901011234567890" << "input method" << "12345"
-                                                    << " 9901 0112 3456 7890";
-        QTest::newRow("identity: paste past 20") << id << "990101199001010028" << "paste" << "1" << "990101 19900101 0028";
-        QTest::newRow("identity: drop past 20") << id << "990101199001010028" << "drop" << "x" << "990101 19900101 0028";
-        QTest::newRow("licence: paste past 18") << licence << "99010120160001234" << "paste" << "AB" << "99010120160001234";
-        QTest::newRow("licence: input method past 18") << licence << "99010120160001234" << "input method" << "AB"
-                                                       << "99010120160001234";
-        QTest::newRow("licence: paste up to 18") << licence << "99010120160001234" << "paste" << "A" << "99010120160001234A";
+        const QString bank = QStringLiteral("bankNameTextfield");
+        const QString branch = QStringLiteral("远川银行白沙中心支行");
+        const auto input = [](const char* name, const QString& field, const QString& typed, const QString& selected,
+                              const char* how, const QString& text, const QString& shown) {
+            QTest::newRow(name) << field << typed << selected << QString::fromLatin1(how) << 0 << 0 << text << shown;
+        };
+        const auto key = [](const char* name, const QString& field, const QString& typed, const QString& selected,
+                            Qt::Key k, Qt::KeyboardModifiers m, const QString& text, const QString& shown) {
+            QTest::newRow(name) << field << typed << selected << QStringLiteral("key") << int(k) << int(m.toInt()) << text
+                                << shown;
+        };
+        input("card: pasted letters", card, "1234", "", "paste", "56ab", " 1234");
+        input("card: letters of an input method", card, "1234", "", "input method", "五六", " 1234");
+        input("card: dropped letters", card, "1234", "", "drop", "x9", " 1234");
+        input("card: pasted digits", card, "1234", "", "paste", "5678", " 1234 5678");
+        input("card: dropped digits", card, "1234", "", "drop", "5678", " 1234 5678");
+        input("card: paste past 24", card, "9901011234567890", "", "paste", "12345", " 9901 0112 3456 7890");
+        input("card: input method past 24", card, "9901011234567890", "", "input method", "12345", " 9901 0112 3456 7890");
+        input("identity: paste past 20", id, kFreeId, "", "paste", "1", "990101 19900101 0028");
+        input("identity: drop past 20", id, kFreeId, "", "drop", "x", "990101 19900101 0028");
+        input("licence: paste past 18", licence, "99010120160001234", "", "paste", "AB", "99010120160001234");
+        input("licence: input method past 18", licence, "99010120160001234", "", "input method", "AB", "99010120160001234");
+        input("licence: paste up to 18", licence, "99010120160001234", "", "paste", "A", "99010120160001234A");
+        // The space the card number takes before a new group counts in its 24.
+        input("card: paste the space takes past 24", card, "9901011234567890", "", "paste", "1234", " 9901 0112 3456 7890");
+        // Over a selection: the selection is replaced and the caps judge the
+        // result; the grouping space still goes on the end of the text.
+        input("identity: paste over all of it", id, "990101", "990101", "paste", kFreeId, kFreeId + QLatin1Char(' '));
+        input("card: paste over the last group", card, "9901011234567890", "7890", "paste", "99999",
+              " 9901 0112 3456 99999 ");
+        input("identity: input method over a selection", id, "990101", "0101", "input method", "77", "9977 ");
+        // Composing over a selection deletes it at once; the composed text is not in the field yet.
+        input("card: composing over a selection", card, "12345678", "5678", "composing", "9", " 1234 ");
+        key("card: typed over a selection", card, "1234", "34", Qt::Key_9, Qt::NoModifier, "9", " 129 ");
+        // Keys typed with Alt, Ctrl+Alt (AltGr on Windows) or AltGr.
+        key("card: letter with Alt", card, "1234", "", Qt::Key_A, Qt::AltModifier, "a", " 1234");
+        key("card: letter with Ctrl+Alt", card, "1234", "", Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, "a", " 1234");
+        key("identity: Alt key past 20", id, kFreeId, "", Qt::Key_X, Qt::AltModifier, "x", "990101 19900101 0028");
+        key("card: AltGr over a selection", card, "1234", "34", Qt::Key_9, Qt::GroupSwitchModifier, "9", " 129 ");
+        // Deletions other than a lone character, and undo.
+        key("card: cut", card, "12345678", "5678", Qt::Key_X, Qt::ControlModifier, "\x18", " 1234 ");
+        key("identity: word deletion from a selection", id, kFreeId, "1990", Qt::Key_Delete, Qt::ControlModifier, "",
+            "990101 0028");
+        key("identity: a word deleted", id, "99010119900101", "", Qt::Key_Backspace, Qt::ControlModifier, "", "990101 ");
+        key("identity: undo is off", id, "990101", "", Qt::Key_Z, Qt::ControlModifier, "\x1a", "990101");
+        // A read-only field takes nothing, however it comes.
+        input("bank name: paste over a selection", bank, branch, "白沙", "paste", "x", branch);
+        input("bank name: input method over a selection", bank, branch, "白沙", "input method", "x", branch);
+        key("bank name: cut", bank, branch, "白沙", Qt::Key_X, Qt::ControlModifier, "\x18", branch);
+        key("bank name: key with Ctrl+Alt", bank, branch, "", Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, "a", branch);
     }
     void filtersHoldForEveryInput()
     {
         QFETCH(QString, field);
         QFETCH(QString, typed);
+        QFETCH(QString, selected);
         QFETCH(QString, how);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         QFETCH(QString, text);
         QFETCH(QString, shown);
         auto* form = open();
         form->enterpriseButtonAction();
         auto* f = form->header()->findChild<QLineEdit*>(field);
         QVERIFY(f);
-        pos::typeText(f, typed);
+        if (f->isReadOnly())
+            f->setText(typed);
+        else
+            pos::typeText(f, typed);
         f->end(false);
+        if (!selected.isEmpty()) {
+            const int at = int(f->text().lastIndexOf(selected));
+            QVERIFY(at >= 0);
+            f->setSelection(at, int(selected.size()));
+        }
+        const QString before = f->text();
+        QGuiApplication::clipboard()->setText(how == QLatin1String("paste") ? text : QStringLiteral("clipboard"));
         if (how == QLatin1String("paste")) {
-            QGuiApplication::clipboard()->setText(text);
             QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
             QApplication::sendEvent(f, &paste);
         } else if (how == QLatin1String("input method")) {
             QInputMethodEvent commit;
             commit.setCommitString(text);
             QApplication::sendEvent(f, &commit);
+        } else if (how == QLatin1String("composing")) {
+            QInputMethodEvent composing(text, {});
+            QApplication::sendEvent(f, &composing);
+        } else if (how == QLatin1String("key")) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers::fromInt(modifiers), text);
+            QApplication::sendEvent(f, &press);
         } else {
             QMimeData mime;
             mime.setText(text);
@@ -777,6 +835,79 @@ private slots:
             QApplication::sendEvent(f, &drop);
         }
         QCOMPARE(f->text(), shown);
+        if (field == QLatin1String("IDTextfield") || field == QLatin1String("bankCardTextfield")) {
+            // The magnified echo shows what the field holds, never what it lost.
+            QVERIFY(form->enlargeTextfield());
+            QCOMPARE(form->enlargeTextfield()->text(), shown);
+        }
+        // A cut takes what it deletes to the clipboard.
+        const QKeyEvent asKey(QEvent::KeyPress, key, Qt::KeyboardModifiers::fromInt(modifiers));
+        if (how == QLatin1String("key") && asKey.matches(QKeySequence::Cut) && f->text() != before)
+            QCOMPARE(QGuiApplication::clipboard()->text(), selected);
+    }
+
+    // Every key with every modifier, at a cursor and over a selection, in the
+    // card field whose grouping space is due: whatever changes the text went
+    // through the filter, so the echo the filter writes shows the field.
+    void everyKeyMeetsTheCardFilter()
+    {
+        auto* form = open();
+        FilteredField* f = form->header()->bankCardTextfield();
+        pos::typeText(f, QStringLiteral("1"));
+        QVERIFY(form->enlargeTextfield());
+        QList<int> keys;
+        for (int k = Qt::Key_Space; k <= Qt::Key_AsciiTilde; ++k)
+            keys << k;
+        keys << Qt::Key_Backspace << Qt::Key_Delete << Qt::Key_Insert << Qt::Key_Home << Qt::Key_End << Qt::Key_Left
+             << Qt::Key_Right << Qt::Key_Up << Qt::Key_Down << Qt::Key_PageUp << Qt::Key_PageDown << Qt::Key_Escape
+             << Qt::Key_Clear << Qt::Key_F1 << Qt::Key_F20 << Qt::Key_Undo << Qt::Key_Redo << Qt::Key_Cut << Qt::Key_Copy
+             << Qt::Key_Paste << Qt::Key_Direction_L << Qt::Key_Direction_R << Qt::Key_Menu;
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, alt = Qt::AltModifier, shift = Qt::ShiftModifier,
+                                    meta = Qt::MetaModifier, altGr = Qt::GroupSwitchModifier;
+        const QList<Qt::KeyboardModifiers> modifiers = {{}, shift, ctrl, alt, meta, ctrl | shift, ctrl | alt, alt | shift,
+                                                        ctrl | meta, alt | meta, ctrl | alt | shift, altGr,
+                                                        altGr | shift, Qt::KeypadModifier};
+        const QString start = QStringLiteral(" 1234 5678");
+        int changed = 0;
+        for (const bool selection : {false, true})
+            for (const int k : keys)
+                for (const Qt::KeyboardModifiers m : modifiers) {
+                    QStringList texts{QString()};
+                    if (k <= Qt::Key_AsciiTilde) {
+                        QChar c(k);
+                        texts << ((m & shift) ? c : c.toLower());
+                        if (k >= Qt::Key_A && k <= Qt::Key_Z)
+                            texts << QChar(k - Qt::Key_A + 1);
+                    }
+                    for (const QString& t : texts) {
+                        // A key the field leaves alone (an arrow) may move the focus on in the form.
+                        f->setFocus();
+                        QVERIFY(form->enlargeTextfield());
+                        f->setText(start);
+                        if (selection)
+                            f->setSelection(6, 3);
+                        else
+                            f->setCursorPosition(7);
+                        QGuiApplication::clipboard()->setText(QStringLiteral("99"));
+                        form->enlargeTextfield()->setText(QStringLiteral("-"));
+                        QKeyEvent press(QEvent::KeyPress, k, m, t);
+                        QApplication::sendEvent(f, &press);
+                        if (f->text() == start)
+                            continue;
+                        ++changed;
+                        const QString what = QStringLiteral("key %1, modifiers %2, text %3, %4: \"%5\"")
+                                                 .arg(QKeySequence(k).toString())
+                                                 .arg(m.toInt(), 0, 16)
+                                                 .arg(QString::fromLatin1(t.toUtf8().toHex()),
+                                                      selection ? QStringLiteral("selection") : QStringLiteral("cursor"),
+                                                      f->text());
+                        QVERIFY2(form->enlargeTextfield()->text() == f->text(), qPrintable(what));
+                        QVERIFY2(QRegularExpression(QStringLiteral("^[ 0-9]{0,24}$")).match(f->text()).hasMatch(),
+                                 qPrintable(what));
+                    }
+                }
+        // Digits, deletions, cut and paste did change it.
+        QVERIFY(changed > 100);
     }
 
     void bankListLoadsAndFailsBack()
