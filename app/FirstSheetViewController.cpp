@@ -209,8 +209,7 @@ void FirstSheetViewController::showStartUpBox()
                                     [self = QPointer<FirstSheetViewController>(this)] {
                                         if (!self)
                                             return;
-                                        ViewController* vc = self->screen(QStringLiteral("RegisterPhaseTwoViewController"),
-                                                                          QStringLiteral("商户注册"));
+                                        ViewController* vc = self->screen(kRegistration, QStringLiteral("商户注册"));
                                         vc->setHidesBackButton(true);
                                         self->push(vc);
                                     },
@@ -220,7 +219,7 @@ void FirstSheetViewController::showStartUpBox()
                                     QStringLiteral("取消"), QStringLiteral("查看结果"), {},
                                     [self = QPointer<FirstSheetViewController>(this)] {
                                         if (self)
-                                            self->pushReviewResult(QStringLiteral("NotPassCheckingViewController"));
+                                            self->pushReviewResult(kRejectedReview);
                                     },
                                     this);
     } else if (flag == DefaultMessage::UnderReview) {
@@ -228,17 +227,17 @@ void FirstSheetViewController::showStartUpBox()
                                     QStringLiteral("查看结果"), {},
                                     [self = QPointer<FirstSheetViewController>(this)] {
                                         if (self)
-                                            self->pushReviewResult(QStringLiteral("NowCheckingController"));
+                                            self->pushReviewResult(kReviewUnderWay);
                                     },
                                     this);
     }
 }
 
-ViewController* FirstSheetViewController::screen(const QString& className, const QString& title)
+ViewController* FirstSheetViewController::screen(const ScreenOpening& opening, const QString& title)
 {
-    if (ViewController* vc = ScreenRegistry::create(className))
+    if (ViewController* vc = opening.create())
         return vc;
-    return new PlaceholderViewController(title, className);
+    return new PlaceholderViewController(title, opening.name());
 }
 
 void FirstSheetViewController::push(ViewController* vc)
@@ -249,53 +248,54 @@ void FirstSheetViewController::push(ViewController* vc)
         delete vc;
 }
 
-void FirstSheetViewController::pushReviewResult(const QString& className)
+void FirstSheetViewController::pushReviewResult(const ScreenOpening& opening)
 {
-    ViewController* vc = ScreenRegistry::createOffering<ReviewResultScreen>(className);
+    ViewController* vc = opening.create();
     if (!vc)
-        vc = new PlaceholderViewController(QStringLiteral("审核结果"), className);
+        vc = new PlaceholderViewController(QStringLiteral("审核结果"), opening.name());
     dynamic_cast<ReviewResultScreen*>(vc)->setLayer_back(1);
     push(vc);
 }
 
 void FirstSheetViewController::collectMoney()
 {
-    ViewController* vc = ScreenRegistry::createOffering<TitledScreen>(QStringLiteral("ZCalculatorController"));
+    ViewController* vc = kCalculator.create();
     if (vc)
         dynamic_cast<TitledScreen*>(vc)->initWithTitle(QStringLiteral("我要收款"));
     else
-        vc = new PlaceholderViewController(QStringLiteral("我要收款"), QStringLiteral("ZCalculatorController"));
+        vc = new PlaceholderViewController(QStringLiteral("我要收款"), kCalculator.name());
     push(vc);
 }
 
 void FirstSheetViewController::withdrawMoney()
 {
-    push(screen(QStringLiteral("Withdraw_ST_ViewController"), QStringLiteral("D0理财提现")));
+    push(screen(kWithdrawal, QStringLiteral("D0理财提现")));
 }
 
 void FirstSheetViewController::userRegisterResult()
 {
     const QString flag = DefaultMessage::shareDefaultMessage()->flag();
     if (flag == DefaultMessage::Approved)
-        pushReviewResult(QStringLiteral("PassCheckController"));
+        pushReviewResult(kApprovedReview);
     else if (flag == DefaultMessage::Rejected)
-        pushReviewResult(QStringLiteral("NotPassCheckingViewController"));
+        pushReviewResult(kRejectedReview);
     else if (flag == DefaultMessage::UnderReview)
-        pushReviewResult(QStringLiteral("NowCheckingController"));
+        pushReviewResult(kReviewUnderWay);
     // "1" (registration not done) or anything else: nothing.
 }
 
 void FirstSheetViewController::userMessage()
 {
-    push(screen(QStringLiteral("MyAccountViewController"), QStringLiteral("商户信息")));
+    push(screen(kAccountHub, QStringLiteral("商户信息")));
 }
 
 namespace {
 ViewController* inquiry(int dependency, const QString& title)
 {
-    ViewController* vc = ScreenRegistry::createOffering<InquiryScreen>(QStringLiteral("InquiryViewController"));
+    const ScreenOpening& queries = FirstSheetViewController::kRecordQueries;
+    ViewController* vc = queries.create();
     if (!vc)
-        vc = new PlaceholderViewController(title, QStringLiteral("InquiryViewController"));
+        vc = new PlaceholderViewController(title, queries.name());
     dynamic_cast<InquiryScreen*>(vc)->setDependency(dependency);
     return vc;
 }
@@ -307,33 +307,33 @@ void FirstSheetViewController::settleQueryBtn() { push(inquiry(3, QStringLiteral
 
 void FirstSheetViewController::helpBtnAction()
 {
-    push(screen(QStringLiteral("HelpViewController"), QStringLiteral("使用帮助")));
+    push(screen(kHelp, QStringLiteral("使用帮助")));
 }
 
 void FirstSheetViewController::optionBtnAction()
 {
-    push(screen(QStringLiteral("OptionViewController"), QStringLiteral("设置")));
+    push(screen(kSettings, QStringLiteral("设置")));
 }
 
 void FirstSheetViewController::leftBarItemAction()
 {
-    push(screen(QStringLiteral("ContactOurController"), QStringLiteral("联系我们")));
+    push(screen(kContact, QStringLiteral("联系我们")));
 }
 
 void FirstSheetViewController::rightItemAction()
 {
-    push(screen(QStringLiteral("NewsViewController"), QStringLiteral("消息中心")));
+    push(screen(kMessages, QStringLiteral("消息中心")));
     setBell(kBellDefault);
 }
 
 void FirstSheetViewController::changePassword()
 {
-    push(screen(QStringLiteral("ModifyPasswordController"), QStringLiteral("修改密码")));
+    push(screen(kPasswordChange, QStringLiteral("修改密码")));
 }
 
 void FirstSheetViewController::editionMessage()
 {
-    push(screen(QStringLiteral("VersionController"), QStringLiteral("关于我们")));
+    push(screen(kAbout, QStringLiteral("关于我们")));
 }
 
 void FirstSheetViewController::outLogin()

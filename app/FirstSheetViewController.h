@@ -2,6 +2,8 @@
 // The home dashboard: the merchant's name and number, nine tiles that open the
 // sale, withdrawal, review, account, queries, help and settings, the contact
 // item and the message bell, and once per login the box the review state asks for.
+#include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 #include "ViewController.h"
 
 #include <QList>
@@ -54,6 +56,25 @@ public:
     // How logout disconnects the reader (the reader library sets it when the app starts).
     static void setDisconnectSwiper(std::function<void()> disconnect);
 
+    // The screens the home opens by class name.
+    static constexpr ScreenOpening kCalculator = ScreenOpening::of<TitledScreen>("ZCalculatorController");
+    static constexpr ScreenOpening kWithdrawal = ScreenOpening::of<>("Withdraw_ST_ViewController");
+    static constexpr ScreenOpening kApprovedReview = ScreenOpening::of<ReviewResultScreen>("PassCheckController");
+    static constexpr ScreenOpening kRejectedReview = ScreenOpening::of<ReviewResultScreen>("NotPassCheckingViewController");
+    static constexpr ScreenOpening kReviewUnderWay = ScreenOpening::of<ReviewResultScreen>("NowCheckingController");
+    static constexpr ScreenOpening kRegistration = ScreenOpening::of<>("RegisterPhaseTwoViewController");
+    static constexpr ScreenOpening kAccountHub = ScreenOpening::of<>("MyAccountViewController");
+    static constexpr ScreenOpening kRecordQueries = ScreenOpening::of<InquiryScreen>("InquiryViewController");
+    static constexpr ScreenOpening kHelp = ScreenOpening::of<>("HelpViewController");
+    static constexpr ScreenOpening kSettings = ScreenOpening::of<>("OptionViewController");
+    static constexpr ScreenOpening kContact = ScreenOpening::of<>("ContactOurController");
+    static constexpr ScreenOpening kMessages = ScreenOpening::of<>("NewsViewController");
+    static constexpr ScreenOpening kPasswordChange = ScreenOpening::of<>("ModifyPasswordController");
+    static constexpr ScreenOpening kAbout = ScreenOpening::of<>("VersionController");
+    static constexpr ScreenOpening kOpenings[] = {kCalculator,    kWithdrawal, kApprovedReview, kRejectedReview, kReviewUnderWay,
+                                                  kRegistration,  kAccountHub, kRecordQueries,  kHelp,           kSettings,
+                                                  kContact,       kMessages,   kPasswordChange, kAbout};
+
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -62,10 +83,10 @@ protected:
 private:
     void setBell(const QString& image);
     void showStartUpBox();
-    // The screen registered under `className`, or a plain stand-in titled `title`.
-    ViewController* screen(const QString& className, const QString& title);
+    // The screen of the opening, or a plain stand-in titled `title`.
+    ViewController* screen(const ScreenOpening& opening, const QString& title);
     void push(ViewController* vc);
-    void pushReviewResult(const QString& className);
+    void pushReviewResult(const ScreenOpening& opening);
 
     QLabel* m_userName = nullptr;
     QLabel* m_telephone = nullptr;

@@ -15,6 +15,7 @@
 #include "SaleUiApp.h"
 #include "ScreenRegistry.h"
 #include "TerminalScreens.h"
+#include "Walkthrough.h"
 #include "WithdrawalScreens.h"
 #include "ZAlertView.h"
 #include "ZAppInitializer.h"
@@ -72,6 +73,9 @@ void registerEveryLibrary()
     sale::registerSaleScreens();
     readers::registerTerminalScreens();
     ScreenRegistry::setEveryLibraryRegistered(true);
+    // From here a screen opened by name that is missing is a mistake of the
+    // build: a walkthrough that meets one fails.
+    pos::Walkthrough::setFaultCheck([] { return ScreenRegistry::takeMisses(); });
 }
 
 } // namespace app

@@ -333,10 +333,10 @@ void LoginController::parseData(const QByteArray& body, const QString& password)
 
 void LoginController::showAgreement()
 {
-    ViewController* vc = ScreenRegistry::createOffering<AgreementScreen>(QStringLiteral("InterviewTwoViewController"));
+    ViewController* vc = kAgreement.create();
     auto* agreement = dynamic_cast<AgreementScreen*>(vc);
     if (!agreement) {
-        auto* standIn = new PlaceholderViewController(QStringLiteral("商户协议"), QStringLiteral("InterviewTwoViewController"));
+        auto* standIn = new PlaceholderViewController(QStringLiteral("商户协议"), kAgreement.name());
         vc = standIn;
         agreement = standIn;
     }
@@ -379,10 +379,9 @@ void LoginController::selectCheck()
 
 void LoginController::forgetPasswordButtonAction()
 {
-    const QString cls = QStringLiteral("ForgetPasswordVerificateViewController");
-    ViewController* vc = ScreenRegistry::create(cls);
+    ViewController* vc = kForgottenPassword.create();
     if (!vc)
-        vc = new PlaceholderViewController(QStringLiteral("忘记密码"), cls);
+        vc = new PlaceholderViewController(QStringLiteral("忘记密码"), kForgottenPassword.name());
     if (auto* nav = navigationController())
         nav->pushViewController(vc, true);
 }

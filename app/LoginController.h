@@ -2,6 +2,8 @@
 // The merchant's login screen, root of the launch stack. Before each attempt it
 // checks the version file on the web-site host; it remembers the mobile number
 // and, on request, refills the password kept in the credential store.
+#include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 #include "ViewController.h"
 
 #include <QPointer>
@@ -46,6 +48,11 @@ public:
     static QString loginUrl();
     static QString versionUrl();
     static inline const QString kPasswordItem = QStringLiteral("password");
+
+    // The screens the login opens by class name.
+    static constexpr ScreenOpening kAgreement = ScreenOpening::of<AgreementScreen>("InterviewTwoViewController");
+    static constexpr ScreenOpening kForgottenPassword = ScreenOpening::of<>("ForgetPasswordVerificateViewController");
+    static constexpr ScreenOpening kOpenings[] = {kAgreement, kForgottenPassword};
 
 protected:
     void viewDidLoad() override;

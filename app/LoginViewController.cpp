@@ -335,12 +335,11 @@ void LoginViewController::parseData(const QByteArray& body, const QString& sentP
 
 void LoginViewController::openRegistrationWizard(const QString& tel)
 {
-    const QString cls = QStringLiteral("InterviewViewController");
-    ViewController* vc = ScreenRegistry::createOffering<RegistrationWizardScreen>(cls);
+    ViewController* vc = kRegistrationWizard.create();
     if (vc)
         dynamic_cast<RegistrationWizardScreen*>(vc)->setRegisterTel(tel);
     else
-        vc = new PlaceholderViewController(QStringLiteral("商户面签"), cls);
+        vc = new PlaceholderViewController(QStringLiteral("商户面签"), kRegistrationWizard.name());
     if (auto* nav = navigationController())
         nav->pushViewController(vc, true);
     else
@@ -349,10 +348,9 @@ void LoginViewController::openRegistrationWizard(const QString& tel)
 
 void LoginViewController::forgetPasswordButtonAction()
 {
-    const QString cls = QStringLiteral("ForgetPasswordVerificateViewController");
-    ViewController* vc = ScreenRegistry::create(cls);
+    ViewController* vc = kForgottenPassword.create();
     if (!vc)
-        vc = new PlaceholderViewController(QStringLiteral("忘记密码"), cls);
+        vc = new PlaceholderViewController(QStringLiteral("忘记密码"), kForgottenPassword.name());
     if (auto* nav = navigationController())
         nav->pushViewController(vc, true);
     else
@@ -370,10 +368,9 @@ void LoginViewController::serviceButtonAction()
 
 void LoginViewController::rightBarItemAction()
 {
-    const QString cls = QStringLiteral("ChangeMobileNumberViewController");
-    ViewController* vc = ScreenRegistry::create(cls);
+    ViewController* vc = kMobileNumberStep.create();
     if (!vc)
-        vc = new PlaceholderViewController(QStringLiteral("商户注册"), cls);
+        vc = new PlaceholderViewController(QStringLiteral("商户注册"), kMobileNumberStep.name());
     if (auto* nav = navigationController())
         nav->pushViewController(vc, true);
     else

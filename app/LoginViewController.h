@@ -3,6 +3,8 @@
 // ("returnCode" "1111") it presents the four-tab shell; "0000" means the
 // number has no account yet and its "status" tells where its registration
 // stands. The live start-up never opens it.
+#include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 #include "ViewController.h"
 
 class QLabel;
@@ -48,6 +50,12 @@ public:
     static inline const QString kVersionFailed = QStringLiteral("服务器连接异常, 请稍后重试");
     // Shown for a refusal that carries no "msg".
     static inline const QString kRefusedWithoutText = QStringLiteral("登录失败, 请稍后重试");
+
+    // The screens this login opens by class name.
+    static constexpr ScreenOpening kRegistrationWizard = ScreenOpening::of<RegistrationWizardScreen>("InterviewViewController");
+    static constexpr ScreenOpening kForgottenPassword = ScreenOpening::of<>("ForgetPasswordVerificateViewController");
+    static constexpr ScreenOpening kMobileNumberStep = ScreenOpening::of<>("ChangeMobileNumberViewController");
+    static constexpr ScreenOpening kOpenings[] = {kRegistrationWizard, kForgottenPassword, kMobileNumberStep};
 
 protected:
     void viewDidLoad() override;

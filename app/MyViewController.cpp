@@ -180,23 +180,15 @@ void MyViewController::parseData(const QByteArray& body, quint64 serial)
 
 void MyViewController::tableViewDidSelectRow(int row)
 {
-    static const QStringList classes = {QStringLiteral("TodayQueryViewController"),
-                                        QStringLiteral("CollectionQueryViewController"),
-                                        QStringLiteral("CollectionQueryViewController"),
-                                        QStringLiteral("ChangePasswordViewController")};
-    if (row < 0 || row >= classes.size())
+    static const ScreenOpening* const screens[] = {&kTodayQuery, &kCollectionQuery, &kCollectionQuery, &kPasswordChange};
+    if (row < 0 || row >= int(std::size(screens)))
         return;
-    ViewController* vc = nullptr;
-    if (row == 1 || row == 2) {
-        vc = ScreenRegistry::createOffering<CollectionQueryScreen>(classes[row]);
-        if (vc)
-            dynamic_cast<CollectionQueryScreen*>(vc)->setFromDirection(row == 1 ? QStringLiteral("collectionQuery")
-                                                                                : QStringLiteral("immediatelyQuery"));
-    } else {
-        vc = ScreenRegistry::create(classes[row]);
-    }
+    ViewController* vc = screens[row]->create();
+    if (vc && (row == 1 || row == 2))
+        dynamic_cast<CollectionQueryScreen*>(vc)->setFromDirection(row == 1 ? QStringLiteral("collectionQuery")
+                                                                            : QStringLiteral("immediatelyQuery"));
     if (!vc)
-        vc = new PlaceholderViewController(kRows[row], classes[row]);
+        vc = new PlaceholderViewController(kRows[row], screens[row]->name());
     if (auto* nav = navigationController())
         nav->pushViewController(vc, true);
     else

@@ -2,6 +2,8 @@
 // The account tab of the four-tab shell: the merchant's name and number, the
 // available amount and the credit line (asked for on every appearance, with a
 // signed request), and a menu of collection queries and the password change.
+#include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 #include "ViewController.h"
 
 #include <QList>
@@ -50,6 +52,14 @@ public:
                                              QStringLiteral("即时到帐查询"), QStringLiteral("密码修改")};
     static inline const QString kConnectionFailed = QStringLiteral("服务器连接异常, 请稍后重试");
     static constexpr double kAlertSeconds = 10;
+
+    // The screens the menu opens by class name: today's collections, the
+    // collection history and the same-day credits (one query screen, told
+    // which), the password change.
+    static constexpr ScreenOpening kTodayQuery = ScreenOpening::of<>("TodayQueryViewController");
+    static constexpr ScreenOpening kCollectionQuery = ScreenOpening::of<CollectionQueryScreen>("CollectionQueryViewController");
+    static constexpr ScreenOpening kPasswordChange = ScreenOpening::of<>("ChangePasswordViewController");
+    static constexpr ScreenOpening kOpenings[] = {kTodayQuery, kCollectionQuery, kPasswordChange};
 
 protected:
     void viewDidLoad() override;

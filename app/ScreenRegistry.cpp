@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <utility>
 
 namespace {
 QHash<QString, ScreenRegistry::Factory>& factories()
@@ -17,6 +18,24 @@ bool& everyRegistered()
 {
     static bool every = false;
     return every;
+}
+
+QStringList& misses()
+{
+    static QStringList m;
+    return m;
+}
+
+// A mistake of the build once every library is registered; before that, what
+// a test of one area expects.
+void reportMiss(const QString& what)
+{
+    if (everyRegistered()) {
+        qCCritical(lcApp).noquote() << what;
+        misses() << what;
+    } else {
+        qCDebug(lcApp).noquote() << what;
+    }
 }
 
 QString readableTypeName(const char* mangled)
@@ -43,12 +62,8 @@ ViewController* ScreenRegistry::create(const QString& className)
 {
     auto it = factories().constFind(className);
     ViewController* vc = it == factories().constEnd() ? nullptr : (*it)();
-    if (!vc) {
-        if (everyRegistered())
-            qCCritical(lcApp).noquote() << "no library registered the screen" << className << "that is opened by name";
-        else
-            qCDebug(lcApp).noquote() << "the screen" << className << "is not registered";
-    }
+    if (!vc)
+        reportMiss(QStringLiteral("no library registered the screen %1 that is opened by name").arg(className));
     return vc;
 }
 
@@ -58,11 +73,7 @@ void ScreenRegistry::reportLacking(const QString& className, std::initializer_li
     for (const auto& [name, offered] : contracts)
         if (!offered)
             lacking << readableTypeName(name);
-    const QString what = lacking.join(QStringLiteral(", "));
-    if (everyRegistered())
-        qCCritical(lcApp).noquote() << "the screen" << className << "lacks" << what << "that its opener calls";
-    else
-        qCDebug(lcApp).noquote() << "the screen" << className << "lacks" << what;
+    reportMiss(QStringLiteral("the screen %1 lacks %2 that its opener calls").arg(className, lacking.join(QStringLiteral(", "))));
 }
 
 void ScreenRegistry::setEveryLibraryRegistered(bool every)
@@ -73,4 +84,9 @@ void ScreenRegistry::setEveryLibraryRegistered(bool every)
 bool ScreenRegistry::everyLibraryRegistered()
 {
     return everyRegistered();
+}
+
+QStringList ScreenRegistry::takeMisses()
+{
+    return std::exchange(misses(), {});
 }

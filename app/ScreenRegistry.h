@@ -6,12 +6,18 @@
 // Once the app has registered every library (setEveryLibraryRegistered, done by
 // app::registerEveryLibrary), an opening whose class nobody registered, or whose
 // screen lacks the operations its opener calls, is a mistake of the build: it is
-// a critical line in the log ("pos.app"). Before that (tests that register only
-// the libraries they exercise) the same miss is a debug line, and the opener
-// shows its stand-in page.
+// a critical line in the log ("pos.app") and is kept (takeMisses), so that a
+// walkthrough or a test case that met one fails. Before that (tests that
+// register only the libraries they exercise) the same miss is a debug line, and
+// the opener shows its stand-in page.
+//
+// An opener names each screen it opens in a ScreenOpening constant of its own
+// header and lists them in its table kOpenings, which the test of every opening
+// reads: a class name written wrong in any opener fails that test.
 #include "ViewController.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <typeinfo>
@@ -32,10 +38,31 @@ public:
 
     static void setEveryLibraryRegistered(bool every);
     static bool everyLibraryRegistered();
+    // The misses since the last call, each as the log said it; only those
+    // made while every library was registered are kept.
+    static QStringList takeMisses();
 
 private:
     // contracts: (type name, offered) of each contract asked for.
     static void reportLacking(const QString& className, std::initializer_list<std::pair<const char*, bool>> contracts);
+};
+
+// A screen that an opener opens by class name, with the operations the opener
+// calls on it: `static constexpr ScreenOpening kHelp = ScreenOpening::of<>("HelpViewController");`
+// in the opener's header, `kHelp.create()` where it opens it.
+struct ScreenOpening {
+    template <class... Contracts>
+    static constexpr ScreenOpening of(const char* className)
+    {
+        return {className, &ScreenRegistry::createOffering<Contracts...>};
+    }
+
+    const char* className;
+    ViewController* (*make)(const QString& className);
+
+    QString name() const { return QString::fromLatin1(className); }
+    // The screen, or nullptr as ScreenRegistry::createOffering gives it.
+    ViewController* create() const { return make(name()); }
 };
 
 template <class... Contracts>

@@ -11,11 +11,11 @@
 #include <QPainterPath>
 
 namespace {
-ViewController* screenOrStandIn(const QString& cls, const QString& title)
+ViewController* screenOrStandIn(const ScreenOpening& opening, const QString& title)
 {
-    if (ViewController* vc = ScreenRegistry::create(cls))
+    if (ViewController* vc = opening.create())
         return vc;
-    return new PlaceholderViewController(title, cls);
+    return new PlaceholderViewController(title, opening.name());
 }
 
 // The drawings of the four tabs: outlined in the normal look, filled when selected.
@@ -122,16 +122,16 @@ QPixmap TabBarViewController::darwTabBarItemBackGroundImageWithSize(const QSize&
 
 void TabBarViewController::setUI()
 {
-    ViewController* calculator = ScreenRegistry::createOffering<TitledScreen>(QStringLiteral("ZCalculatorController"));
+    ViewController* calculator = kCollect.create();
     if (calculator)
         dynamic_cast<TitledScreen*>(calculator)->initWithTitle(QStringLiteral("我要收款"));
     else
-        calculator = new PlaceholderViewController(QStringLiteral("我要收款"), QStringLiteral("ZCalculatorController"));
+        calculator = new PlaceholderViewController(QStringLiteral("我要收款"), kCollect.name());
     QList<ViewController*> tabs = {
         new SignNavController(calculator),
-        new NavigationController(screenOrStandIn(QStringLiteral("WithDrawViewController"), QStringLiteral("提现"))),
+        new NavigationController(screenOrStandIn(kWithdraw, QStringLiteral("提现"))),
         new NavigationController(new MyViewController),
-        new NavigationController(screenOrStandIn(QStringLiteral("SettingsViewController"), QStringLiteral("更多"))),
+        new NavigationController(screenOrStandIn(kMore, QStringLiteral("更多"))),
     };
     setViewControllers(tabs);
     for (int n = 1; n <= int(tabs.size()); ++n) {

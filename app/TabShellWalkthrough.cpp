@@ -80,8 +80,8 @@ void registerTabShellWalkthrough()
          }},
         // The amount screen may say that the merchant's review state is not
         // approved (this login does not carry it): the box is closed first.
-        {QStringLiteral("PopupViewController|ZCalculatorController|PlaceholderViewController"), tapTabStep(QStringLiteral("提现"))},
-        {QStringLiteral("WithDrawViewController|PlaceholderViewController"), tapTabStep(QStringLiteral("我"))},
+        {QStringLiteral("PopupViewController|ZCalculatorController"), tapTabStep(QStringLiteral("提现"))},
+        {QStringLiteral("WithDrawViewController"), tapTabStep(QStringLiteral("我"))},
         {QStringLiteral("MyViewController"),
          [](ViewController* vc) {
              auto* account = static_cast<MyViewController*>(vc);
@@ -95,7 +95,7 @@ void registerTabShellWalkthrough()
                      tapTab(QStringLiteral("更多"));
                  });
          }},
-        {QStringLiteral("SettingsViewController|PlaceholderViewController"), nullptr},
+        {QStringLiteral("SettingsViewController"), nullptr},
     };
     pos::Walkthrough::add(s);
 }

@@ -1,8 +1,6 @@
 #include "InterviewTwoViewController.h"
 #include "NavigationController.h"
-#include "PlaceholderViewController.h"
 #include "PopupAction.h"
-#include "ScreenRegistry.h"
 #include "ZUIAction.h"
 
 #include <QLabel>
@@ -190,20 +188,4 @@ void InterviewTwoViewController::nextButtonAction()
         return;
     m_continued = true;
     m_agreementBack();
-}
-
-void InterviewTwoViewController::pushNextViewController(const QImage& image)
-{
-    if (m_registerModel)
-        m_registerModel->setSignImage(image);
-    const QString next = m_registerModel && m_registerModel->shopperType() == QLatin1String("0")
-                             ? QStringLiteral("IndividualViewController")
-                             : QStringLiteral("InterviewStepThreeViewController");
-    ViewController* vc = ScreenRegistry::create(next);
-    if (!vc)
-        vc = new PlaceholderViewController(QStringLiteral("实名认证"), next);
-    if (auto* nav = navigationController())
-        nav->pushViewController(vc, true);
-    else
-        delete vc;
 }

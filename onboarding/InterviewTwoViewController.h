@@ -3,13 +3,10 @@
 // the page to its end (or it fits without scrolling), ticks
 // "同意相关的商户协议条款" and continues with "下一步", which calls the opener's
 // continuation once.
-#include "RegisterModel.h"
 #include "ScreenContracts.h"
 #include "ViewController.h"
 
-#include <QImage>
 #include <functional>
-#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -23,9 +20,6 @@ public:
 
     // The continuation, called once when the merchant has agreed and continues.
     void back(std::function<void()> agreed) override;
-    // The face-sign wizard's record (that road has no continuation block).
-    void setRegisterModel(std::shared_ptr<RegisterModel> model) { m_registerModel = std::move(model); }
-    std::shared_ptr<RegisterModel> registerModel() const { return m_registerModel; }
 
     // The agreement page shown: the packaged one unless a test gives another
     // before the screen loads.
@@ -47,8 +41,6 @@ public:
     void webViewDidStartLoad();
     void webViewDidFinishLoad();
     void scrollViewDidScroll();
-    // The wizard's continuation after its signature step.
-    void pushNextViewController(const QImage& image);
 
 protected:
     void viewDidLoad() override;
@@ -64,7 +56,6 @@ private:
     QLabel* m_agreementLabel = nullptr;
     QPushButton* m_nextButton = nullptr;
     std::function<void()> m_agreementBack;
-    std::shared_ptr<RegisterModel> m_registerModel;
     QString m_html;
     int m_isReachBottom = 2;
     int m_isAgreeMent = 2;

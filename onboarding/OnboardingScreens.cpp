@@ -8,7 +8,6 @@
 #include "InterviewTwoViewController.h"
 #include "LoginController.h"
 #include "LoginWalkthrough.h"
-#include "PlaceholderViewController.h"
 #include "PopupViewController.h"
 #include "RegisterPhaseTwoViewController.h"
 #include "RegistrationFormViews.h"
@@ -190,8 +189,8 @@ void registerWalkthrough()
                  });
              });
          }},
-        // Submitted: the under-review screen (or its stand-in until it is in the build).
-        {QStringLiteral("NowCheckingController|PlaceholderViewController"), nullptr},
+        // Submitted: the under-review screen.
+        {QStringLiteral("NowCheckingController"), nullptr},
     };
     pos::Walkthrough::add(s);
     // The same walk under its short name.

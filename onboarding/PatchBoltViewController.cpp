@@ -236,9 +236,9 @@ void PatchBoltViewController::parseValidateBankCardNetworkBackData(const QByteAr
 
 void PatchBoltViewController::presentSignature()
 {
-    ViewController* sign = ScreenRegistry::createOffering<RegistrationSignatureScreen>(QStringLiteral("SignViewController"));
+    ViewController* sign = kSignature.create();
     if (!sign)
-        sign = new PlaceholderViewController(QStringLiteral("签名确认"), QStringLiteral("SignViewController"));
+        sign = new PlaceholderViewController(QStringLiteral("签名确认"), kSignature.name());
     QPointer<PatchBoltViewController> self(this);
     if (auto* screen = dynamic_cast<RegistrationSignatureScreen*>(sign)) {
         screen->setPatchBoltModel(m_patchBoltModel);
@@ -251,9 +251,9 @@ void PatchBoltViewController::presentSignature()
                 self->dismissViewControllerAnimated(true);
                 return;
             }
-            ViewController* next = ScreenRegistry::createOffering<ReviewResultScreen>(QStringLiteral("NowCheckingController"));
+            ViewController* next = kReviewUnderWay.create();
             if (!next)
-                next = new PlaceholderViewController(QStringLiteral("审核结果"), QStringLiteral("NowCheckingController"));
+                next = new PlaceholderViewController(QStringLiteral("审核结果"), kReviewUnderWay.name());
             dynamic_cast<ReviewResultScreen*>(next)->setLayer_back(1);
             if (auto* nav = self->navigationController())
                 nav->pushViewController(next, true);

@@ -456,9 +456,9 @@ void RegisterPhaseTwoViewController::parseData(const QByteArray& body)
 
 void RegisterPhaseTwoViewController::presentSignature()
 {
-    ViewController* sign = ScreenRegistry::createOffering<RegistrationSignatureScreen>(QStringLiteral("SignViewController"));
+    ViewController* sign = kSignature.create();
     if (!sign)
-        sign = new PlaceholderViewController(QStringLiteral("签名确认"), QStringLiteral("SignViewController"));
+        sign = new PlaceholderViewController(QStringLiteral("签名确认"), kSignature.name());
     QPointer<RegisterPhaseTwoViewController> self(this);
     if (auto* screen = dynamic_cast<RegistrationSignatureScreen*>(sign)) {
         screen->setRegisterModel(m_registerModel);
@@ -466,9 +466,9 @@ void RegisterPhaseTwoViewController::presentSignature()
             if (!self)
                 return;
             if (result == QLatin1String("success")) {
-                ViewController* next = ScreenRegistry::createOffering<ReviewResultScreen>(QStringLiteral("NowCheckingController"));
+                ViewController* next = kReviewUnderWay.create();
                 if (!next)
-                    next = new PlaceholderViewController(QStringLiteral("审核结果"), QStringLiteral("NowCheckingController"));
+                    next = new PlaceholderViewController(QStringLiteral("审核结果"), kReviewUnderWay.name());
                 dynamic_cast<ReviewResultScreen*>(next)->setLayer_back(1);
                 if (auto* nav = self->navigationController())
                     nav->pushViewController(next, true);

@@ -7,6 +7,9 @@
 #include "ImagePickerController.h"
 #include "PickerModels.h"
 #include "RegisterModel.h"
+#include "RegistrationSignature.h"
+#include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 #include "ServeForVCOfTextfield.h"
 #include "ViewController.h"
 
@@ -104,6 +107,12 @@ public:
     bool footerInView() const;
     void locationManagerDidUpdateLocation(const pos::GeoFix& fix);
     void locationManagerDidFailWithError();
+
+    // The screens the form opens by class name (the resubmission's too): the
+    // signature, then the review under way.
+    static constexpr ScreenOpening kSignature = ScreenOpening::of<RegistrationSignatureScreen>("SignViewController");
+    static constexpr ScreenOpening kReviewUnderWay = ScreenOpening::of<ReviewResultScreen>("NowCheckingController");
+    static constexpr ScreenOpening kOpenings[] = {kSignature, kReviewUnderWay};
 
 protected:
     // The form's checks in order; the first that fails is shown and false returned.

@@ -268,10 +268,10 @@ void NowCheckingController::parseData(const QByteArray& body)
         p->setT0fixedamount(t("t0fixedamount"));
         p->setT0maxamount(t("t0maxamount"));
         p->setT0minamount(t("t0minamount"));
-        pushResult(ScreenRegistry::createOffering<ReviewResultScreen>(QStringLiteral("PassCheckController")));
+        pushResult(kApproved.create());
     } else if (status == DefaultMessage::Rejected) {
         dm->setRspMsg(json::unchangedText(o, QStringLiteral("rspMsg")));
-        pushResult(ScreenRegistry::createOffering<ReviewResultScreen>(QStringLiteral("NotPassCheckingViewController")));
+        pushResult(kRejected.create());
     }
 }
 
@@ -309,9 +309,9 @@ void NotPassCheckingViewController::contentView(QWidget* body)
 
 void NotPassCheckingViewController::againCertifyButtonAction()
 {
-    ViewController* next = ScreenRegistry::create(QStringLiteral("PatchBoltViewController"));
+    ViewController* next = kResubmission.create();
     if (!next)
-        next = new PlaceholderViewController(QStringLiteral("实名认证"), QStringLiteral("PatchBoltViewController"));
+        next = new PlaceholderViewController(QStringLiteral("实名认证"), kResubmission.name());
     if (auto* nav = navigationController())
         nav->pushViewController(next, true);
     else

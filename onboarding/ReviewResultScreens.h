@@ -4,6 +4,7 @@
 // asks the back end again ("刷新") and moves on to the approved or rejected
 // screen; the rejected one leads to the resubmission; both log out.
 #include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 #include "ViewController.h"
 
 #include <QList>
@@ -79,6 +80,11 @@ public:
     void parseData(const QByteArray& body);
     void backLoginAction();
 
+    // The result the review state names, opened by class name.
+    static constexpr ScreenOpening kApproved = ScreenOpening::of<ReviewResultScreen>("PassCheckController");
+    static constexpr ScreenOpening kRejected = ScreenOpening::of<ReviewResultScreen>("NotPassCheckingViewController");
+    static constexpr ScreenOpening kOpenings[] = {kApproved, kRejected};
+
 protected:
     void contentView(QWidget* body) override;
 
@@ -103,6 +109,10 @@ public:
     // "重新提交认证": the resubmission screen.
     void againCertifyButtonAction();
     void backLoginButtonAction();
+
+    // The resubmission, opened by class name.
+    static constexpr ScreenOpening kResubmission = ScreenOpening::of<>("PatchBoltViewController");
+    static constexpr ScreenOpening kOpenings[] = {kResubmission};
 
 protected:
     void contentView(QWidget* body) override;

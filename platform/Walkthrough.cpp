@@ -23,7 +23,18 @@ QList<Scenario>& registry()
     static QList<Scenario> r;
     return r;
 }
+
+std::function<QStringList()>& faultCheck()
+{
+    static std::function<QStringList()> check;
+    return check;
+}
 } // namespace
+
+void Walkthrough::setFaultCheck(std::function<QStringList()> check)
+{
+    faultCheck() = std::move(check);
+}
 
 void Walkthrough::add(Scenario scenario)
 {
@@ -156,10 +167,22 @@ private:
         }
     }
 
-    void finish(int code, const QString& reason)
+    // Whether the app has found a mistake of its build during the run.
+    bool faulted()
+    {
+        if (faultCheck())
+            m_faults << faultCheck()();
+        return !m_faults.isEmpty();
+    }
+
+    void finish(int code, QString reason)
     {
         m_poll.stop();
         ViewController::setAppearanceObserver({});
+        if (faulted()) {
+            code = code != 0 ? code : 1;
+            reason += (reason.isEmpty() ? QString() : QStringLiteral("; ")) + m_faults.join(QStringLiteral("; "));
+        }
         if (code != 0)
             QTextStream(stderr) << "walkthrough " << m_scenario.name << " failed: " << reason << "\n";
         else
@@ -174,6 +197,12 @@ private:
             return;
         if (m_step >= m_scenario.steps.size())
             return;
+        // The mistake is the failure; the steps after it would only wait for it.
+        if (faulted()) {
+            m_done = true;
+            finish(1, QStringLiteral("step %1").arg(m_step + 1));
+            return;
+        }
         const WalkStep& s = m_scenario.steps[m_step];
         Window* w = Window::current();
         ViewController* top = w ? w->topVisibleViewController() : nullptr;
@@ -209,6 +238,7 @@ private:
     QTimer m_poll;
     QElapsedTimer m_stepTimer;
     QPointer<ViewController> m_lastSeen;
+    QStringList m_faults;
     int m_shot = 0;
     int m_step = 0;
     bool m_acting = false;

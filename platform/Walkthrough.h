@@ -1,7 +1,8 @@
 #pragma once
 // Walkthroughs: named scenarios that drive the real screens with synthetic
 // taps and keystrokes. Each screen that appears is printed (class and title)
-// and saved as a PNG; the run ends 0 when the last step's screen was reached.
+// and saved as a PNG; the run ends 0 when the last step's screen was reached
+// and the app met no mistake of its build on the way (setFaultCheck).
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,10 @@ public:
     // its exit code (0 when the last screen was reached). false, with the
     // reason on stderr: no such scenario, or a shots folder that cannot be written.
     static bool start(const QString& name, const QString& shotsDir);
+    // What the app found wrong with its own build since the last call (a
+    // screen opened by name that no library registered): a run that met any
+    // fails, naming them, even when it reached its last screen.
+    static void setFaultCheck(std::function<QStringList()> check);
     // Saves one more picture of the top screen now, as when it appeared (a
     // step calls it once the screen shows what it loaded); nothing when no
     // walkthrough runs.

@@ -141,27 +141,27 @@ void MyAccountViewController::push(ViewController* vc)
 void MyAccountViewController::tableViewDidSelectRow(int row)
 {
     auto inquiry = [](int dependency) {
-        ViewController* vc = ScreenRegistry::createOffering<InquiryScreen>(QStringLiteral("InquiryViewController"));
+        ViewController* vc = kRecordQueries.create();
         if (!vc)
-            vc = new PlaceholderViewController(menuTexts().value(dependency), QStringLiteral("InquiryViewController"));
+            vc = new PlaceholderViewController(menuTexts().value(dependency), kRecordQueries.name());
         dynamic_cast<InquiryScreen*>(vc)->setDependency(dependency);
         return vc;
     };
     switch (row) {
     case 0: {
         const QString flag = DefaultMessage::shareDefaultMessage()->flag();
-        QString cls;
+        const ScreenOpening* review = nullptr;
         if (flag == DefaultMessage::Approved)
-            cls = QStringLiteral("PassCheckController");
+            review = &kApprovedReview;
         else if (flag == DefaultMessage::Rejected)
-            cls = QStringLiteral("NotPassCheckingViewController");
+            review = &kRejectedReview;
         else if (flag == DefaultMessage::UnderReview)
-            cls = QStringLiteral("NowCheckingController");
-        if (cls.isEmpty())
+            review = &kReviewUnderWay;
+        if (!review)
             break; // registration not done: nothing
-        ViewController* vc = ScreenRegistry::createOffering<ReviewResultScreen>(cls);
+        ViewController* vc = review->create();
         if (!vc)
-            vc = new PlaceholderViewController(QStringLiteral("审核结果"), cls);
+            vc = new PlaceholderViewController(QStringLiteral("审核结果"), review->name());
         dynamic_cast<ReviewResultScreen*>(vc)->setLayer_back(2);
         push(vc);
         break;

@@ -2,6 +2,8 @@
 // "我的账户": the account summary, refreshed each time the screen comes to the
 // top, and a menu of five rows: the review result, the three record queries
 // and the password change.
+#include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 #include "ViewController.h"
 
 #include <QStringList>
@@ -30,6 +32,13 @@ public:
     void networking();
     void parseData(const QByteArray& body);
     void tableViewDidSelectRow(int row);
+
+    // The screens the menu opens by class name.
+    static constexpr ScreenOpening kApprovedReview = ScreenOpening::of<ReviewResultScreen>("PassCheckController");
+    static constexpr ScreenOpening kRejectedReview = ScreenOpening::of<ReviewResultScreen>("NotPassCheckingViewController");
+    static constexpr ScreenOpening kReviewUnderWay = ScreenOpening::of<ReviewResultScreen>("NowCheckingController");
+    static constexpr ScreenOpening kRecordQueries = ScreenOpening::of<InquiryScreen>("InquiryViewController");
+    static constexpr ScreenOpening kOpenings[] = {kApprovedReview, kRejectedReview, kReviewUnderWay, kRecordQueries};
 
 protected:
     void viewDidLoad() override;

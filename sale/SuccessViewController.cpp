@@ -315,11 +315,10 @@ void SuccessViewController::pressLiCaiButton()
         auto* nav = navigationController();
         if (!nav)
             return;
-        ViewController* screen = ScreenRegistry::create(QStringLiteral("WithdrawStepTwoViewController"));
+        ViewController* screen = kSameDayWithdrawal.create();
         // Until the withdrawal screens are registered, a page that names the screen.
         if (!screen)
-            screen = new PlaceholderViewController(QStringLiteral("D0理财提取"),
-                                                   QStringLiteral("WithdrawStepTwoViewController"));
+            screen = new PlaceholderViewController(QStringLiteral("D0理财提取"), kSameDayWithdrawal.name());
         nav->pushViewController(screen, true);
         return;
     }

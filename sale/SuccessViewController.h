@@ -4,6 +4,7 @@
 // receipt row with the phone field, and the same-day withdrawal button. Every
 // way out but the withdrawal leads back to the home screen.
 #include "BaseViewController.h"
+#include "ScreenRegistry.h"
 
 #include <QImage>
 #include <QList>
@@ -90,6 +91,9 @@ public:
     void pressSendMsgButton();
     void pressDonotSendMsgButton();
     void pressLiCaiButton();
+    // The same-day withdrawal that "D0理财提取" opens, by class name.
+    static constexpr ScreenOpening kSameDayWithdrawal = ScreenOpening::of<>("WithdrawStepTwoViewController");
+    static constexpr ScreenOpening kOpenings[] = {kSameDayWithdrawal};
     // The earlier completion page for this receipt (no control sends it).
     void buttonAction();
     // The transparent button over the screen while the keyboard is up: ends

@@ -296,13 +296,12 @@ void ZCalculatorController::pushReaderSelection(std::function<void()> onConnecte
     auto* nav = navigationController();
     if (!nav)
         return;
-    ViewController* vc = ScreenRegistry::createOffering<TitledScreen, ReaderConnectScreen>(
-        QStringLiteral("TerminalManageViewController"));
+    ViewController* vc = kReaderSelection.create();
     if (vc) {
         dynamic_cast<TitledScreen*>(vc)->initWithTitle(QStringLiteral("设备连接"));
         dynamic_cast<ReaderConnectScreen*>(vc)->setDidFinishConnectHandler(std::move(onConnected));
     } else {
-        vc = new PlaceholderViewController(QStringLiteral("设备连接"), QStringLiteral("TerminalManageViewController"));
+        vc = new PlaceholderViewController(QStringLiteral("设备连接"), kReaderSelection.name());
     }
     nav->pushViewController(vc, true);
 }

@@ -6,6 +6,7 @@
 #include "BaseViewController.h"
 #include "SaleHooks.h"
 #include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 
 #include <QList>
 #include <memory>
@@ -41,6 +42,10 @@ public:
     void clearAmount();
     void rightButtonTouchEvent() override;
     void connectBluetooth();
+    // The reader selection, opened by class name.
+    static constexpr ScreenOpening kReaderSelection =
+        ScreenOpening::of<TitledScreen, ReaderConnectScreen>("TerminalManageViewController");
+    static constexpr ScreenOpening kOpenings[] = {kReaderSelection};
     // The reader went away: the title-bar button reads `title` in white.
     void setReaderButtonTitle(const QString& title);
     bool textFieldShouldBeginEditing() const { return false; }

@@ -107,10 +107,9 @@ void ApplyFinancialSuccessViewController::submitBtnAction()
     NavigationController* nav = navigationController();
     if (!nav)
         return;
-    const QString cls = QStringLiteral("InquiryViewController");
-    ViewController* query = ScreenRegistry::createOffering<InquiryScreen>(cls);
+    ViewController* query = kRecordQueries.create();
     if (!query)
-        query = new PlaceholderViewController(QStringLiteral("D0理财提现查询"), cls);
+        query = new PlaceholderViewController(QStringLiteral("D0理财提现查询"), kRecordQueries.name());
     dynamic_cast<InquiryScreen*>(query)->setDependency(2);
     QList<ViewController*> stack = nav->viewControllers();
     static const QStringList withdrawalScreens = {QStringLiteral("ApplyFinancialSuccessViewController"),

@@ -4,6 +4,8 @@
 // with the withdrawal screens taken off the stack.
 #include "AcountModel.h"
 #include "ApplySummaryBlock.h"
+#include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 #include "ViewController.h"
 
 class QPushButton;
@@ -21,6 +23,10 @@ public:
 
     const ApplySummaryBlock& summary() const { return m_summary; }
     QPushButton* submitButton() const { return m_button; }
+
+    // The record query, opened by class name.
+    static constexpr ScreenOpening kRecordQueries = ScreenOpening::of<InquiryScreen>("InquiryViewController");
+    static constexpr ScreenOpening kOpenings[] = {kRecordQueries};
 
 protected:
     void viewDidLoad() override;

@@ -119,8 +119,8 @@ void registerWalkthrough()
                  pos::tap(done->submitButton());
              });
          }},
-        // The record query, or its stand-in until the record screens are in the build.
-        {QStringLiteral("InquiryViewController|PlaceholderViewController"), nullptr},
+        // The record query.
+        {QStringLiteral("InquiryViewController"), nullptr},
     };
     pos::Walkthrough::add(s);
 }

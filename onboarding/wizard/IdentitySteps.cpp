@@ -158,7 +158,7 @@ void IdentityStepViewController::parseData(const QByteArray& body)
     }
     const QString code = json::unchangedText(r.object, QStringLiteral("returnCode"));
     if (code == QLatin1String("0000"))
-        wizard::pushStep(this, QStringLiteral("ImagePickerViewController"), m_registerModel);
+        wizard::pushStep(this, wizard::kPhotographs, m_registerModel);
     else if (code == QLatin1String("1111"))
         screenAlert(QStringLiteral("该身份证号码被注册过"));
     else

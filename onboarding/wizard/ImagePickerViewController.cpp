@@ -430,7 +430,7 @@ void ImagePickerViewController::parseData(const QByteArray& body)
     const json::Reply reply = json::parseReply(body);
     const QString code = reply.ok ? onboarding::text(reply.object, QStringLiteral("returnCode")) : QString();
     if (code == QLatin1String("0000")) {
-        wizard::pushStep(this, QStringLiteral("IndustryViewController"), m_registerModel);
+        wizard::pushStep(this, wizard::kIndustry, m_registerModel);
     } else if (code == QLatin1String("1001")) {
         ZUIAction::shareZUIAction()->showAlerWithTitle(QStringLiteral("提示"), QStringLiteral("电话号码已存在"),
                                                        QStringLiteral("确定"), QString(), nullptr, nullptr, this);

@@ -122,5 +122,5 @@ void IndustryViewController::pushNext()
 {
     // Pushed only while this screen is on top: a second tap while the first
     // push is under way does not stack another bill-information step.
-    wizard::pushStep(this, QStringLiteral("InterviewStepSixViewController"), m_registerModel);
+    wizard::pushStep(this, wizard::kBillInformation, m_registerModel);
 }

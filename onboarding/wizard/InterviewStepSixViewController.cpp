@@ -245,5 +245,5 @@ void InterviewStepSixViewController::nextButtonAction()
         m_registerModel->setAddress(m_twoTextField->text());
         m_registerModel->setBillName(m_threeTextField->text());
     }
-    wizard::pushStep(this, QStringLiteral("InterviewStepEightViewController"), m_registerModel);
+    wizard::pushStep(this, wizard::kSettlementAccount, m_registerModel);
 }

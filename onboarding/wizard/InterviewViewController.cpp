@@ -127,5 +127,5 @@ void InterviewViewController::tableViewDidSelectRow(int section)
     if (!nav || nav->topViewController() != this)
         return;
     m_registerModel->setShopperType(section == 0 ? QStringLiteral("0") : QStringLiteral("1"));
-    wizard::pushStep(this, QStringLiteral("InterviewOneViewController"), m_registerModel);
+    wizard::pushStep(this, wizard::kProfileStep, m_registerModel);
 }

@@ -58,7 +58,7 @@ void ChangeMobileNumberViewController::nextButtonAction()
     if (tel.size() > 10) {
         auto record = std::make_shared<RegisterModel>();
         record->setTel(tel);
-        wizard::pushStep(this, QStringLiteral("PersonalIdentificationNumberViewController"), record);
+        wizard::pushStep(this, wizard::kVerificationCode, record);
         return;
     }
     ZUIAction::showAlertWithTitle(QStringLiteral("提示"), QStringLiteral("手机号码输入有误"), QStringLiteral("确定"), QString());

@@ -13,9 +13,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcWizard)
 namespace wizard {
 
 namespace {
-const QString kAgreement = QStringLiteral("InterviewTwoViewController");
-const QString kSignature = QStringLiteral("InterviewThreeViewController");
-
 // Lives as long as the agreement screen; the signature step holds it weakly.
 class AgreementContinuation : public InterviewThreeViewControllerDelegate {
 public:
@@ -42,10 +39,10 @@ ViewController* pushAgreement(ViewController* from, const Record& record)
     NavigationController* nav = from ? from->navigationController() : nullptr;
     if (!nav || nav->topViewController() != from)
         return nullptr;
-    ViewController* vc = ScreenRegistry::createOffering<AgreementScreen>(kAgreement);
+    ViewController* vc = kAgreement.create();
     auto* agreement = dynamic_cast<AgreementScreen*>(vc);
     if (!agreement) {
-        auto* standIn = new PlaceholderViewController(QStringLiteral("商户协议"), kAgreement);
+        auto* standIn = new PlaceholderViewController(QStringLiteral("商户协议"), kAgreement.name());
         vc = standIn;
         agreement = standIn;
     }
@@ -65,7 +62,7 @@ void presentSignatureStep(ViewController* agreement, const Record& record)
     ViewController* host = agreement->navigationController();
     if (!host || host->presentedViewController())
         return;
-    ViewController* vc = ScreenRegistry::createOffering<WizardSignatureScreen>(kSignature);
+    ViewController* vc = kSignatureStep.create();
     auto* signature = dynamic_cast<WizardSignatureScreen*>(vc);
     if (!signature) {
         qCWarning(lcWizard) << "no signature step registered; the wizard goes on without a signature";
@@ -83,9 +80,8 @@ ViewController* pushNextViewController(ViewController* agreement, const Record& 
     if (!agreement || !record)
         return nullptr;
     record->setSignImage(signImage);
-    const QString next = record->shopperType() == QLatin1String("0") ? QStringLiteral("IndividualViewController")
-                                                                     : QStringLiteral("InterviewStepThreeViewController");
-    return pushStep(agreement, next, record);
+    const bool individual = record->shopperType() == QLatin1String("0");
+    return pushStep(agreement, individual ? kIndividualIdentity : kEnterpriseIdentity, record);
 }
 
 } // namespace wizard

@@ -11,14 +11,14 @@ Q_LOGGING_CATEGORY(lcWizard, "pos.onboarding.wizard")
 
 namespace wizard {
 
-ViewController* pushStep(ViewController* from, const QString& className, const Record& record)
+ViewController* pushStep(ViewController* from, const ScreenOpening& opening, const Record& record)
 {
     NavigationController* nav = from ? from->navigationController() : nullptr;
     if (!nav || nav->topViewController() != from)
         return nullptr;
-    ViewController* next = ScreenRegistry::createOffering<WizardStep>(className);
+    ViewController* next = opening.create();
     if (!next) {
-        qCWarning(lcWizard) << "no screen registered as" << className;
+        qCWarning(lcWizard) << "no screen registered as" << opening.name();
         return nullptr;
     }
     return pushStep(from, next, record);

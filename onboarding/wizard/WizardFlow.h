@@ -5,6 +5,8 @@
 // pushes the next step with the same record.
 #include "PickerModels.h"
 #include "RegisterModel.h"
+#include "ScreenContracts.h"
+#include "ScreenRegistry.h"
 
 #include <QImage>
 #include <QList>
@@ -43,12 +45,28 @@ namespace wizard {
 
 using Record = std::shared_ptr<RegisterModel>;
 
-// Makes the step by class name, hands it the record and pushes it on `from`'s
-// navigation stack, animated. Pushes only while `from` is the top screen, so a
-// second tap before the first push has finished opens nothing more. Returns the
-// pushed screen, or null when nothing was pushed (not on top, no stack, or no
-// such screen registered).
-ViewController* pushStep(ViewController* from, const QString& className, const Record& record);
+// The screens the wizard's steps open by class name, in the order of the way
+// through; the mobile number step's verification code last.
+inline constexpr ScreenOpening kProfileStep = ScreenOpening::of<WizardStep>("InterviewOneViewController");
+inline constexpr ScreenOpening kAgreement = ScreenOpening::of<AgreementScreen>("InterviewTwoViewController");
+inline constexpr ScreenOpening kSignatureStep = ScreenOpening::of<WizardSignatureScreen>("InterviewThreeViewController");
+inline constexpr ScreenOpening kIndividualIdentity = ScreenOpening::of<WizardStep>("IndividualViewController");
+inline constexpr ScreenOpening kEnterpriseIdentity = ScreenOpening::of<WizardStep>("InterviewStepThreeViewController");
+inline constexpr ScreenOpening kPhotographs = ScreenOpening::of<WizardStep>("ImagePickerViewController");
+inline constexpr ScreenOpening kIndustry = ScreenOpening::of<WizardStep>("IndustryViewController");
+inline constexpr ScreenOpening kBillInformation = ScreenOpening::of<WizardStep>("InterviewStepSixViewController");
+inline constexpr ScreenOpening kSettlementAccount = ScreenOpening::of<WizardStep>("InterviewStepEightViewController");
+inline constexpr ScreenOpening kVerificationCode = ScreenOpening::of<WizardStep>("PersonalIdentificationNumberViewController");
+inline constexpr ScreenOpening kOpenings[] = {kProfileStep,       kAgreement,   kSignatureStep, kIndividualIdentity,
+                                              kEnterpriseIdentity, kPhotographs, kIndustry,      kBillInformation,
+                                              kSettlementAccount,  kVerificationCode};
+
+// Makes the step of that opening (one of the above), hands it the record and
+// pushes it on `from`'s navigation stack, animated. Pushes only while `from`
+// is the top screen, so a second tap before the first push has finished opens
+// nothing more. Returns the pushed screen, or null when nothing was pushed
+// (not on top, no stack, or no such screen registered).
+ViewController* pushStep(ViewController* from, const ScreenOpening& next, const Record& record);
 // The same with a screen already made (deleted when it cannot be pushed).
 ViewController* pushStep(ViewController* from, ViewController* next, const Record& record);
 

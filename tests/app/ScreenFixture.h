@@ -8,6 +8,7 @@
 #include "Dispatch.h"
 #include "Gestures.h"
 #include "Settings.h"
+#include "ScreenRegistry.h"
 #include "SignNavController.h"
 #include "TitleAndContentView.h"
 #include "Window.h"
@@ -105,12 +106,27 @@ struct ScreenFixture {
         return path;
     }
 
+    // Once every library is registered (app::registerEveryLibrary), a case
+    // that opened a screen by name that no library registered, or one without
+    // what its opener calls, fails here, naming it; a test of one area gets
+    // the opener's stand-in and no failure. A test that registers every
+    // library without a ScreenFixture calls this from its cleanup().
+    static void checkNoScreenMissed()
+    {
+        const QStringList misses = ScreenRegistry::takeMisses();
+        QTest::qVerify(misses.isEmpty(), "ScreenRegistry::takeMisses().isEmpty()",
+                       qPrintable(QStringLiteral("screens opened by name missed: ") + misses.join(QStringLiteral("; "))),
+                       __FILE__, __LINE__);
+    }
+
     // The busy indicator is counted: a case that shows it more often than it
     // hides it, or leaves an alert or a notice up, fails here, in its own name.
     // Notices and self-closing alerts get their time to go; what is left is
-    // then cleared so that the next case starts clean.
+    // then cleared so that the next case starts clean. A screen missed by
+    // name fails the case too (checkNoScreenMissed).
     void checkNothingLeftOver()
     {
+        checkNoScreenMissed();
         const auto alertsUp = [this] {
             int n = 0;
             for (auto* a : window->findChildren<ZAlertView*>())

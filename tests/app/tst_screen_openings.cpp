@@ -1,97 +1,55 @@
 // Every screen the app opens by class name, with the libraries registered as
 // the app's own build registers them and no stand-in of the test's own: each
-// opening gets a screen of the class it names that offers the operations its
-// opener calls, and nothing is logged as missing. Then what a miss does once
-// every library is registered: an error in the log, never a silent stand-in.
+// opening in an opener's own table gets a screen of the class it names that
+// offers the operations its opener calls, and nothing is logged as missing.
+// Then what a miss does once every library is registered: an error in the
+// log, never a silent stand-in, and a failed walkthrough or test case.
+#include "ApplyFinancialSuccessViewController.h"
+#include "FirstSheetViewController.h"
 #include "Libraries.h"
-#include "RegistrationSignature.h"
+#include "LoginController.h"
+#include "LoginViewController.h"
+#include "MyAccountViewController.h"
+#include "MyViewController.h"
+#include "NavigationController.h"
+#include "RegisterPhaseTwoViewController.h"
+#include "ReviewResultScreens.h"
 #include "ScreenContracts.h"
+#include "ScreenFixture.h"
 #include "ScreenRegistry.h"
+#include "SuccessViewController.h"
+#include "TabBarViewController.h"
 #include "TestEnv.h"
+#include "Walkthrough.h"
+#include "Window.h"
 #include "WizardFlow.h"
+#include "ZCalculatorController.h"
 
 #include <QMutex>
 #include <QtTest>
+#include <span>
 
 namespace {
-using Make = ViewController* (*)(const QString&);
-
-// One opening: who opens, the class it names and what it calls on the screen
-// (the same call the opener makes).
-struct Opening {
-    const char* opener;
-    const char* className;
-    Make make;
+// Every screen that opens others by class name, with its table of them.
+struct Opener {
+    const char* name;
+    std::span<const ScreenOpening> openings;
 };
-
-template <class... Contracts>
-ViewController* offering(const QString& cls)
-{
-    return ScreenRegistry::createOffering<Contracts...>(cls);
-}
-ViewController* plain(const QString& cls) { return ScreenRegistry::create(cls); }
-
-const Opening kOpenings[] = {
-    // The live login.
-    {"login: first-login agreement", "InterviewTwoViewController", offering<AgreementScreen>},
-    {"login: forgotten password", "ForgetPasswordVerificateViewController", plain},
-    // The home's tiles and its start-up box.
-    {"home: collect money", "ZCalculatorController", offering<TitledScreen>},
-    {"home: withdrawal", "Withdraw_ST_ViewController", plain},
-    {"home: approved review", "PassCheckController", offering<ReviewResultScreen>},
-    {"home: rejected review", "NotPassCheckingViewController", offering<ReviewResultScreen>},
-    {"home: review under way", "NowCheckingController", offering<ReviewResultScreen>},
-    {"home: registration", "RegisterPhaseTwoViewController", plain},
-    {"home: account hub", "MyAccountViewController", plain},
-    {"home: record queries", "InquiryViewController", offering<InquiryScreen>},
-    {"home: help", "HelpViewController", plain},
-    {"home: settings", "OptionViewController", plain},
-    {"home: contact", "ContactOurController", plain},
-    {"home: messages", "NewsViewController", plain},
-    {"home: password change", "ModifyPasswordController", plain},
-    {"home: about", "VersionController", plain},
-    // The account hub.
-    {"account hub: record queries", "InquiryViewController", offering<InquiryScreen>},
-    {"account hub: approved review", "PassCheckController", offering<ReviewResultScreen>},
-    {"account hub: rejected review", "NotPassCheckingViewController", offering<ReviewResultScreen>},
-    {"account hub: review under way", "NowCheckingController", offering<ReviewResultScreen>},
-    // The alternative login, its tab shell and the account tab.
-    {"second login: face-sign wizard", "InterviewViewController", offering<RegistrationWizardScreen>},
-    {"second login: forgotten password", "ForgetPasswordVerificateViewController", plain},
-    {"second login: mobile number step", "ChangeMobileNumberViewController", plain},
-    {"tab shell: collect", "ZCalculatorController", offering<TitledScreen>},
-    {"tab shell: withdraw", "WithDrawViewController", plain},
-    {"tab shell: more", "SettingsViewController", plain},
-    {"account tab: today's collections", "TodayQueryViewController", plain},
-    {"account tab: collection history", "CollectionQueryViewController", offering<CollectionQueryScreen>},
-    {"account tab: same-day credits", "CollectionQueryViewController", offering<CollectionQueryScreen>},
-    {"account tab: password change", "ChangePasswordViewController", plain},
-    // The amount screen and the sale's receipt.
-    {"amount screen: reader selection", "TerminalManageViewController", offering<TitledScreen, ReaderConnectScreen>},
-    {"receipt: same-day withdrawal", "WithdrawStepTwoViewController", plain},
-    // The review screens, the registration and the resubmission.
-    {"review under way: approved", "PassCheckController", offering<ReviewResultScreen>},
-    {"review under way: rejected", "NotPassCheckingViewController", offering<ReviewResultScreen>},
-    {"rejected review: resubmission", "PatchBoltViewController", plain},
-    {"registration: signature", "SignViewController", offering<RegistrationSignatureScreen>},
-    {"registration: review under way", "NowCheckingController", offering<ReviewResultScreen>},
-    {"resubmission: signature", "SignViewController", offering<RegistrationSignatureScreen>},
-    {"resubmission: review under way", "NowCheckingController", offering<ReviewResultScreen>},
-    // The withdrawal's result.
-    {"withdrawal result: withdrawal records", "InquiryViewController", offering<InquiryScreen>},
-    // The agreement's next step, and the face-sign wizard's own steps.
-    {"agreement: individual identity", "IndividualViewController", plain},
-    {"agreement: enterprise identity", "InterviewStepThreeViewController", plain},
-    {"wizard: agreement", "InterviewTwoViewController", offering<AgreementScreen>},
-    {"wizard: signature", "InterviewThreeViewController", offering<WizardSignatureScreen>},
-    {"wizard: profile confirmation", "InterviewOneViewController", offering<WizardStep>},
-    {"wizard: individual identity", "IndividualViewController", offering<WizardStep>},
-    {"wizard: enterprise identity", "InterviewStepThreeViewController", offering<WizardStep>},
-    {"wizard: photographs", "ImagePickerViewController", offering<WizardStep>},
-    {"wizard: industry", "IndustryViewController", offering<WizardStep>},
-    {"wizard: bill information", "InterviewStepSixViewController", offering<WizardStep>},
-    {"wizard: settlement account", "InterviewStepEightViewController", offering<WizardStep>},
-    {"wizard: verification code", "PersonalIdentificationNumberViewController", offering<WizardStep>},
+const Opener kOpeners[] = {
+    {"login", LoginController::kOpenings},
+    {"home", FirstSheetViewController::kOpenings},
+    {"account hub", MyAccountViewController::kOpenings},
+    {"second login", LoginViewController::kOpenings},
+    {"tab shell", TabBarViewController::kOpenings},
+    {"account tab", MyViewController::kOpenings},
+    {"amount screen", ZCalculatorController::kOpenings},
+    {"receipt", SuccessViewController::kOpenings},
+    {"review under way", NowCheckingController::kOpenings},
+    {"rejected review", NotPassCheckingViewController::kOpenings},
+    // The resubmission opens the same, as the registration's subclass.
+    {"registration", RegisterPhaseTwoViewController::kOpenings},
+    {"withdrawal result", ApplyFinancialSuccessViewController::kOpenings},
+    {"face-sign wizard", wizard::kOpenings},
 };
 
 // What the app logs while the cases run, warnings and worse of the app core.
@@ -115,12 +73,14 @@ QStringList takeAppErrors()
 
 // A screen that offers none of the contracts.
 class BareScreen : public ViewController {
+    Q_OBJECT
 };
 } // namespace
 
 class TstScreenOpenings : public QObject {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
+    std::unique_ptr<Window> walkWindow;
 
 private slots:
     void initTestCase()
@@ -129,36 +89,46 @@ private slots:
         QVERIFY(!ScreenRegistry::everyLibraryRegistered());
         app::registerEveryLibrary();
         QVERIFY(ScreenRegistry::everyLibraryRegistered());
+        ScreenRegistry::registerScreen(QStringLiteral("BareScreen"), [] { return new BareScreen; });
         previousHandler = qInstallMessageHandler(keepAppErrors);
     }
     void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
     void init() { takeAppErrors(); }
+    void cleanup()
+    {
+        ScreenFixture::checkNoScreenMissed();
+        walkWindow.reset();
+    }
 
     void everyOpeningReachesItsScreen_data()
     {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < int(std::size(kOpenings)); ++i)
-            QTest::newRow(kOpenings[i].opener) << i;
+        QTest::addColumn<int>("opener");
+        QTest::addColumn<int>("opening");
+        for (int i = 0; i < int(std::size(kOpeners)); ++i)
+            for (int j = 0; j < int(kOpeners[i].openings.size()); ++j)
+                QTest::addRow("%s: %s", kOpeners[i].name, kOpeners[i].openings[j].className) << i << j;
     }
     void everyOpeningReachesItsScreen()
     {
-        QFETCH(int, index);
-        const Opening& o = kOpenings[index];
-        std::unique_ptr<ViewController> screen(o.make(QString::fromLatin1(o.className)));
+        QFETCH(int, opener);
+        QFETCH(int, opening);
+        const ScreenOpening& o = kOpeners[opener].openings[opening];
+        std::unique_ptr<ViewController> screen(o.create());
         QVERIFY2(screen, "no screen, or one without the operations its opener calls");
         QCOMPARE(screen->metaObject()->className(), o.className);
         QCOMPARE(takeAppErrors(), QStringList());
     }
 
-    // Once every library is registered, a miss is an error in the log; the
-    // opener's own fall-back is then its business, but it is never silent.
+    // Once every library is registered, a miss is an error in the log and is
+    // kept for the run to answer for; the opener's own fall-back is then its
+    // business, but it is never silent.
     void aMissIsAnErrorInTheLog()
     {
-        ScreenRegistry::registerScreen(QStringLiteral("BareScreen"), [] { return new BareScreen; });
         QVERIFY(!ScreenRegistry::create(QStringLiteral("NoSuchViewController")));
         QStringList errors = takeAppErrors();
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].contains(QStringLiteral("NoSuchViewController")), qPrintable(errors[0]));
+        QCOMPARE(ScreenRegistry::takeMisses(), errors);
 
         QVERIFY((!ScreenRegistry::createOffering<TitledScreen, ReaderConnectScreen>(QStringLiteral("BareScreen"))));
         errors = takeAppErrors();
@@ -166,14 +136,70 @@ private slots:
         QVERIFY2(errors[0].contains(QStringLiteral("BareScreen")) && errors[0].contains(QStringLiteral("TitledScreen"))
                      && errors[0].contains(QStringLiteral("ReaderConnectScreen")),
                  qPrintable(errors[0]));
+        QCOMPARE(ScreenRegistry::takeMisses(), errors);
 
         // A build that has not registered every library (a test of one area)
-        // keeps its stand-ins without an error.
+        // keeps its stand-ins without an error, and nothing is kept.
         ScreenRegistry::setEveryLibraryRegistered(false);
         QVERIFY(!ScreenRegistry::create(QStringLiteral("NoSuchViewController")));
         QVERIFY(!ScreenRegistry::createOffering<TitledScreen>(QStringLiteral("BareScreen")));
         ScreenRegistry::setEveryLibraryRegistered(true);
         QCOMPARE(takeAppErrors(), QStringList());
+        QCOMPARE(ScreenRegistry::takeMisses(), QStringList());
+    }
+
+    // A walkthrough that met a miss on its way fails, even when it reached
+    // its last screen; one that met none ends 0.
+    void aWalkthroughThatMissesAScreenFails_data()
+    {
+        QTest::addColumn<QString>("miss"); // "", "unregistered", "lacking"
+        QTest::addColumn<int>("code");
+        QTest::newRow("nothing missed") << "" << 0;
+        QTest::newRow("a class nobody registered") << "unregistered" << 1;
+        QTest::newRow("a screen without what its opener calls") << "lacking" << 1;
+    }
+    void aWalkthroughThatMissesAScreenFails()
+    {
+        QFETCH(QString, miss);
+        QFETCH(int, code);
+        pos::Scenario s;
+        s.name = QStringLiteral("opening test");
+        s.setup = [this, miss] {
+            if (miss == QLatin1String("unregistered"))
+                delete ScreenRegistry::create(QStringLiteral("NoSuchViewController"));
+            else if (miss == QLatin1String("lacking"))
+                delete ScreenRegistry::createOffering<TitledScreen>(QStringLiteral("BareScreen"));
+            walkWindow = std::make_unique<Window>();
+            walkWindow->setRootViewController(new NavigationController(new BareScreen));
+            walkWindow->makeKeyAndVisible();
+        };
+        s.steps = {{QStringLiteral("BareScreen"), nullptr}};
+        pos::Walkthrough::add(s);
+        QVERIFY(pos::Walkthrough::start(s.name, QString()));
+        // The run ends the application's event loop with its exit code.
+        QCOMPARE(QCoreApplication::exec(), code);
+        takeAppErrors();
+    }
+
+    // No walkthrough takes a stand-in page for the screen it waits for.
+    void noWalkthroughStepAcceptsAStandIn()
+    {
+        for (const QString& name : pos::Walkthrough::names()) {
+            const auto scenario = pos::Walkthrough::find(name);
+            QVERIFY(scenario);
+            for (const pos::WalkStep& step : scenario->steps)
+                QVERIFY2(!step.screen.split(QLatin1Char('|')).contains(QStringLiteral("PlaceholderViewController")),
+                         qPrintable(name + QStringLiteral(": ") + step.screen));
+        }
+    }
+
+    // A case that missed a screen fails through the shared fixture.
+    void aCaseThatMissesAScreenFails()
+    {
+        ScreenFixture fixture;
+        QVERIFY(!ScreenRegistry::create(QStringLiteral("NoSuchViewController")));
+        takeAppErrors();
+        QEXPECT_FAIL("", "the case opened a screen that no library registered", Continue);
     }
 };
 

@@ -22,6 +22,7 @@
 #include "ScreenContracts.h"
 #include "ScreenRegistry.h"
 #include "Settings.h"
+#include "ScreenFixture.h"
 #include "SignNavController.h"
 #include "SimHost.h"
 #include "TabBarViewController.h"
@@ -168,6 +169,7 @@ private slots:
     }
     void cleanup()
     {
+        ScreenFixture::checkNoScreenMissed();
         while (ZUIAction::hudCount() > 0)
             ZUIAction::dismissHUD();
         AppDelegate::shared()->setZTabBarController(nullptr);
@@ -303,6 +305,10 @@ private slots:
         PlaceholderViewController* standIn = nullptr;
         QTRY_VERIFY((standIn = qobject_cast<PlaceholderViewController*>(rootNav()->topViewController())));
         QCOMPARE(standIn->standsFor(), QStringLiteral("InterviewViewController"));
+        // The miss is kept for the case to answer for; this one is meant.
+        const QStringList misses = ScreenRegistry::takeMisses();
+        QCOMPARE(misses.size(), 1);
+        QVERIFY2(misses[0].contains(QStringLiteral("InterviewViewController")), qPrintable(misses[0]));
         ScreenRegistry::registerScreen(QStringLiteral("InterviewViewController"), [] { return new InterviewViewController; });
     }
 
