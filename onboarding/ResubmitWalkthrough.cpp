@@ -56,9 +56,13 @@ void registerResubmitWalkthrough()
     s.steps = {
         {QStringLiteral("GuideViewController"), app::walkThroughGuide},
         {QStringLiteral("LoginController"), app::logInAs(kRejectedMobile, kDemoPassword)},
-        // The home's question: "查看结果".
+        // The home's question: "查看结果". A box with one button (a login that
+        // found no back end) is left up, so the run stops on it with its name.
         {QStringLiteral("PopupViewController"),
-         [](ViewController* vc) { static_cast<PopupViewController*>(vc)->cancelButton()->click(); }},
+         [](ViewController* vc) {
+             if (QPushButton* check = static_cast<PopupViewController*>(vc)->cancelButton())
+                 check->click();
+         }},
         {QStringLiteral("NotPassCheckingViewController"),
          [](ViewController* vc) { static_cast<NotPassCheckingViewController*>(vc)->againButton()->click(); }},
         {QStringLiteral("PatchBoltViewController"),

@@ -12,6 +12,7 @@
 #include "MyAccountViewController.h"
 #include "MyViewController.h"
 #include "NavigationController.h"
+#include "PopupViewController.h"
 #include "RegisterPhaseTwoViewController.h"
 #include "ReviewResultScreens.h"
 #include "ScreenContracts.h"
@@ -191,6 +192,31 @@ private slots:
                 QVERIFY2(!step.screen.split(QLatin1Char('|')).contains(QStringLiteral("PlaceholderViewController")),
                          qPrintable(name + QStringLiteral(": ") + step.screen));
         }
+    }
+
+    // A walkthrough step that answers a box copes with a box of one button:
+    // a failed login puts one where the step expected a question, and the run
+    // must then stop on it with its name rather than crash.
+    void boxStepsTakeABoxOfOneButton()
+    {
+        int steps = 0;
+        for (const QString& name : pos::Walkthrough::names()) {
+            const auto scenario = pos::Walkthrough::find(name);
+            QVERIFY(scenario);
+            for (const pos::WalkStep& step : scenario->steps) {
+                if (!step.action || !step.screen.split(QLatin1Char('|')).contains(QStringLiteral("PopupViewController")))
+                    continue;
+                ++steps;
+                auto* box = new PopupViewController(QStringLiteral("提示"), QStringLiteral("服务器连接失败, 请稍后重试"),
+                                                    QStringLiteral("确定"), QString(), {}, {});
+                QPointer<PopupViewController> guard(box);
+                box->view();
+                QVERIFY(!box->cancelButton());
+                step.action(box);
+                delete guard.data();
+            }
+        }
+        QVERIFY(steps > 0);
     }
 
     // A case that missed a screen fails through the shared fixture.
