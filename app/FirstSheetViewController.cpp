@@ -209,7 +209,7 @@ void FirstSheetViewController::showStartUpBox()
                                     [self = QPointer<FirstSheetViewController>(this)] {
                                         if (!self)
                                             return;
-                                        ViewController* vc = self->screen(kRegistration, QStringLiteral("商户注册"));
+                                        ViewController* vc = self->kRegistration.createOrStandIn(QStringLiteral("商户注册"));
                                         vc->setHidesBackButton(true);
                                         self->push(vc);
                                     },
@@ -233,13 +233,6 @@ void FirstSheetViewController::showStartUpBox()
     }
 }
 
-ViewController* FirstSheetViewController::screen(const ScreenOpening& opening, const QString& title)
-{
-    if (ViewController* vc = opening.create())
-        return vc;
-    return new PlaceholderViewController(title, opening.name());
-}
-
 void FirstSheetViewController::push(ViewController* vc)
 {
     if (auto* nav = navigationController())
@@ -250,9 +243,7 @@ void FirstSheetViewController::push(ViewController* vc)
 
 void FirstSheetViewController::pushReviewResult(const ScreenOpening& opening)
 {
-    ViewController* vc = opening.create();
-    if (!vc)
-        vc = new PlaceholderViewController(QStringLiteral("审核结果"), opening.name());
+    ViewController* vc = opening.createOrStandIn(QStringLiteral("审核结果"));
     dynamic_cast<ReviewResultScreen*>(vc)->setLayer_back(1);
     push(vc);
 }
@@ -269,7 +260,7 @@ void FirstSheetViewController::collectMoney()
 
 void FirstSheetViewController::withdrawMoney()
 {
-    push(screen(kWithdrawal, QStringLiteral("D0理财提现")));
+    push(kWithdrawal.createOrStandIn(QStringLiteral("D0理财提现")));
 }
 
 void FirstSheetViewController::userRegisterResult()
@@ -286,16 +277,13 @@ void FirstSheetViewController::userRegisterResult()
 
 void FirstSheetViewController::userMessage()
 {
-    push(screen(kAccountHub, QStringLiteral("商户信息")));
+    push(kAccountHub.createOrStandIn(QStringLiteral("商户信息")));
 }
 
 namespace {
 ViewController* inquiry(int dependency, const QString& title)
 {
-    const ScreenOpening& queries = FirstSheetViewController::kRecordQueries;
-    ViewController* vc = queries.create();
-    if (!vc)
-        vc = new PlaceholderViewController(title, queries.name());
+    ViewController* vc = FirstSheetViewController::kRecordQueries.createOrStandIn(title);
     dynamic_cast<InquiryScreen*>(vc)->setDependency(dependency);
     return vc;
 }
@@ -307,33 +295,33 @@ void FirstSheetViewController::settleQueryBtn() { push(inquiry(3, QStringLiteral
 
 void FirstSheetViewController::helpBtnAction()
 {
-    push(screen(kHelp, QStringLiteral("使用帮助")));
+    push(kHelp.createOrStandIn(QStringLiteral("使用帮助")));
 }
 
 void FirstSheetViewController::optionBtnAction()
 {
-    push(screen(kSettings, QStringLiteral("设置")));
+    push(kSettings.createOrStandIn(QStringLiteral("设置")));
 }
 
 void FirstSheetViewController::leftBarItemAction()
 {
-    push(screen(kContact, QStringLiteral("联系我们")));
+    push(kContact.createOrStandIn(QStringLiteral("联系我们")));
 }
 
 void FirstSheetViewController::rightItemAction()
 {
-    push(screen(kMessages, QStringLiteral("消息中心")));
+    push(kMessages.createOrStandIn(QStringLiteral("消息中心")));
     setBell(kBellDefault);
 }
 
 void FirstSheetViewController::changePassword()
 {
-    push(screen(kPasswordChange, QStringLiteral("修改密码")));
+    push(kPasswordChange.createOrStandIn(QStringLiteral("修改密码")));
 }
 
 void FirstSheetViewController::editionMessage()
 {
-    push(screen(kAbout, QStringLiteral("关于我们")));
+    push(kAbout.createOrStandIn(QStringLiteral("关于我们")));
 }
 
 void FirstSheetViewController::outLogin()

@@ -83,8 +83,6 @@ protected:
 private:
     void setBell(const QString& image);
     void showStartUpBox();
-    // The screen of the opening, or a plain stand-in titled `title`.
-    ViewController* screen(const ScreenOpening& opening, const QString& title);
     void push(ViewController* vc);
     void pushReviewResult(const ScreenOpening& opening);
 

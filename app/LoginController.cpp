@@ -379,9 +379,7 @@ void LoginController::selectCheck()
 
 void LoginController::forgetPasswordButtonAction()
 {
-    ViewController* vc = kForgottenPassword.create();
-    if (!vc)
-        vc = new PlaceholderViewController(QStringLiteral("忘记密码"), kForgottenPassword.name());
+    ViewController* vc = kForgottenPassword.createOrStandIn(QStringLiteral("忘记密码"));
     if (auto* nav = navigationController())
         nav->pushViewController(vc, true);
 }

@@ -348,9 +348,7 @@ void LoginViewController::openRegistrationWizard(const QString& tel)
 
 void LoginViewController::forgetPasswordButtonAction()
 {
-    ViewController* vc = kForgottenPassword.create();
-    if (!vc)
-        vc = new PlaceholderViewController(QStringLiteral("忘记密码"), kForgottenPassword.name());
+    ViewController* vc = kForgottenPassword.createOrStandIn(QStringLiteral("忘记密码"));
     if (auto* nav = navigationController())
         nav->pushViewController(vc, true);
     else
@@ -368,9 +366,7 @@ void LoginViewController::serviceButtonAction()
 
 void LoginViewController::rightBarItemAction()
 {
-    ViewController* vc = kMobileNumberStep.create();
-    if (!vc)
-        vc = new PlaceholderViewController(QStringLiteral("商户注册"), kMobileNumberStep.name());
+    ViewController* vc = kMobileNumberStep.createOrStandIn(QStringLiteral("商户注册"));
     if (auto* nav = navigationController())
         nav->pushViewController(vc, true);
     else

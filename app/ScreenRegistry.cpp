@@ -1,4 +1,5 @@
 #include "ScreenRegistry.h"
+#include "PlaceholderViewController.h"
 #include "Log.h"
 
 #include <QHash>
@@ -89,4 +90,11 @@ bool ScreenRegistry::everyLibraryRegistered()
 QStringList ScreenRegistry::takeMisses()
 {
     return std::exchange(misses(), {});
+}
+
+ViewController* ScreenOpening::createOrStandIn(const QString& title) const
+{
+    if (ViewController* vc = create())
+        return vc;
+    return new PlaceholderViewController(title, name());
 }

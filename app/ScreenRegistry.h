@@ -63,6 +63,9 @@ struct ScreenOpening {
     QString name() const { return QString::fromLatin1(className); }
     // The screen, or nullptr as ScreenRegistry::createOffering gives it.
     ViewController* create() const { return make(name()); }
+    // The screen, or a stand-in page titled `title` that names the class and
+    // offers every contract an opener calls.
+    ViewController* createOrStandIn(const QString& title) const;
 };
 
 template <class... Contracts>

@@ -11,13 +11,6 @@
 #include <QPainterPath>
 
 namespace {
-ViewController* screenOrStandIn(const ScreenOpening& opening, const QString& title)
-{
-    if (ViewController* vc = opening.create())
-        return vc;
-    return new PlaceholderViewController(title, opening.name());
-}
-
 // The drawings of the four tabs: outlined in the normal look, filled when selected.
 void drawTab(QPainter& p, const QRectF& r, int tab, bool selected)
 {
@@ -129,9 +122,9 @@ void TabBarViewController::setUI()
         calculator = new PlaceholderViewController(QStringLiteral("我要收款"), kCollect.name());
     QList<ViewController*> tabs = {
         new SignNavController(calculator),
-        new NavigationController(screenOrStandIn(kWithdraw, QStringLiteral("提现"))),
+        new NavigationController(kWithdraw.createOrStandIn(QStringLiteral("提现"))),
         new NavigationController(new MyViewController),
-        new NavigationController(screenOrStandIn(kMore, QStringLiteral("更多"))),
+        new NavigationController(kMore.createOrStandIn(QStringLiteral("更多"))),
     };
     setViewControllers(tabs);
     for (int n = 1; n <= int(tabs.size()); ++n) {

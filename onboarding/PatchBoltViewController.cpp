@@ -6,7 +6,6 @@
 #include "OnboardingRequests.h"
 #include "OnboardingText.h"
 #include "PatchBoltModel.h"
-#include "PlaceholderViewController.h"
 #include "PopupAction.h"
 #include "RegistrationFormViews.h"
 #include "RegistrationSignature.h"
@@ -236,9 +235,7 @@ void PatchBoltViewController::parseValidateBankCardNetworkBackData(const QByteAr
 
 void PatchBoltViewController::presentSignature()
 {
-    ViewController* sign = kSignature.create();
-    if (!sign)
-        sign = new PlaceholderViewController(QStringLiteral("签名确认"), kSignature.name());
+    ViewController* sign = kSignature.createOrStandIn(QStringLiteral("签名确认"));
     QPointer<PatchBoltViewController> self(this);
     if (auto* screen = dynamic_cast<RegistrationSignatureScreen*>(sign)) {
         screen->setPatchBoltModel(m_patchBoltModel);
@@ -251,9 +248,7 @@ void PatchBoltViewController::presentSignature()
                 self->dismissViewControllerAnimated(true);
                 return;
             }
-            ViewController* next = kReviewUnderWay.create();
-            if (!next)
-                next = new PlaceholderViewController(QStringLiteral("审核结果"), kReviewUnderWay.name());
+            ViewController* next = kReviewUnderWay.createOrStandIn(QStringLiteral("审核结果"));
             dynamic_cast<ReviewResultScreen*>(next)->setLayer_back(1);
             if (auto* nav = self->navigationController())
                 nav->pushViewController(next, true);

@@ -15,7 +15,6 @@
 #include "OnboardingText.h"
 #include "PeerValue.h"
 #include "PickerDropdown.h"
-#include "PlaceholderViewController.h"
 #include "PopupAction.h"
 #include "RegistrationFormViews.h"
 #include "RegistrationSignature.h"
@@ -456,9 +455,7 @@ void RegisterPhaseTwoViewController::parseData(const QByteArray& body)
 
 void RegisterPhaseTwoViewController::presentSignature()
 {
-    ViewController* sign = kSignature.create();
-    if (!sign)
-        sign = new PlaceholderViewController(QStringLiteral("签名确认"), kSignature.name());
+    ViewController* sign = kSignature.createOrStandIn(QStringLiteral("签名确认"));
     QPointer<RegisterPhaseTwoViewController> self(this);
     if (auto* screen = dynamic_cast<RegistrationSignatureScreen*>(sign)) {
         screen->setRegisterModel(m_registerModel);
@@ -466,9 +463,7 @@ void RegisterPhaseTwoViewController::presentSignature()
             if (!self)
                 return;
             if (result == QLatin1String("success")) {
-                ViewController* next = kReviewUnderWay.create();
-                if (!next)
-                    next = new PlaceholderViewController(QStringLiteral("审核结果"), kReviewUnderWay.name());
+                ViewController* next = kReviewUnderWay.createOrStandIn(QStringLiteral("审核结果"));
                 dynamic_cast<ReviewResultScreen*>(next)->setLayer_back(1);
                 if (auto* nav = self->navigationController())
                     nav->pushViewController(next, true);

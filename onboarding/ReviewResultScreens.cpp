@@ -8,7 +8,6 @@
 #include "Networking.h"
 #include "OnboardingRequests.h"
 #include "OnboardingText.h"
-#include "PlaceholderViewController.h"
 #include "PopupAction.h"
 #include "RecordsSupport.h"
 #include "ScreenRegistry.h"
@@ -309,9 +308,7 @@ void NotPassCheckingViewController::contentView(QWidget* body)
 
 void NotPassCheckingViewController::againCertifyButtonAction()
 {
-    ViewController* next = kResubmission.create();
-    if (!next)
-        next = new PlaceholderViewController(QStringLiteral("实名认证"), kResubmission.name());
+    ViewController* next = kResubmission.createOrStandIn(QStringLiteral("实名认证"));
     if (auto* nav = navigationController())
         nav->pushViewController(next, true);
     else

@@ -5,7 +5,6 @@
 #include "ModifyPasswordController.h"
 #include "MyAccountView.h"
 #include "NavigationController.h"
-#include "PlaceholderViewController.h"
 #include "Networking.h"
 #include "RecordsSupport.h"
 #include "ScreenContracts.h"
@@ -141,9 +140,7 @@ void MyAccountViewController::push(ViewController* vc)
 void MyAccountViewController::tableViewDidSelectRow(int row)
 {
     auto inquiry = [](int dependency) {
-        ViewController* vc = kRecordQueries.create();
-        if (!vc)
-            vc = new PlaceholderViewController(menuTexts().value(dependency), kRecordQueries.name());
+        ViewController* vc = kRecordQueries.createOrStandIn(menuTexts().value(dependency));
         dynamic_cast<InquiryScreen*>(vc)->setDependency(dependency);
         return vc;
     };
@@ -159,9 +156,7 @@ void MyAccountViewController::tableViewDidSelectRow(int row)
             review = &kReviewUnderWay;
         if (!review)
             break; // registration not done: nothing
-        ViewController* vc = review->create();
-        if (!vc)
-            vc = new PlaceholderViewController(QStringLiteral("审核结果"), review->name());
+        ViewController* vc = review->createOrStandIn(QStringLiteral("审核结果"));
         dynamic_cast<ReviewResultScreen*>(vc)->setLayer_back(2);
         push(vc);
         break;

@@ -5,7 +5,6 @@
 #include "MobileMsgMgr.h"
 #include "NavigationController.h"
 #include "PXBoardShowupAdapter.h"
-#include "PlaceholderViewController.h"
 #include "PopupAction.h"
 #include "ResultArtwork.h"
 #include "ScreenRegistry.h"
@@ -315,10 +314,8 @@ void SuccessViewController::pressLiCaiButton()
         auto* nav = navigationController();
         if (!nav)
             return;
-        ViewController* screen = kSameDayWithdrawal.create();
         // Until the withdrawal screens are registered, a page that names the screen.
-        if (!screen)
-            screen = new PlaceholderViewController(QStringLiteral("D0理财提取"), kSameDayWithdrawal.name());
+        ViewController* screen = kSameDayWithdrawal.createOrStandIn(QStringLiteral("D0理财提取"));
         nav->pushViewController(screen, true);
         return;
     }

@@ -1,7 +1,6 @@
 #include "ApplyFinancialSuccessViewController.h"
 #include "DefaultMessage.h"
 #include "NavigationController.h"
-#include "PlaceholderViewController.h"
 #include "ScreenContracts.h"
 #include "ScreenRegistry.h"
 #include "Settings.h"
@@ -107,9 +106,7 @@ void ApplyFinancialSuccessViewController::submitBtnAction()
     NavigationController* nav = navigationController();
     if (!nav)
         return;
-    ViewController* query = kRecordQueries.create();
-    if (!query)
-        query = new PlaceholderViewController(QStringLiteral("D0理财提现查询"), kRecordQueries.name());
+    ViewController* query = kRecordQueries.createOrStandIn(QStringLiteral("D0理财提现查询"));
     dynamic_cast<InquiryScreen*>(query)->setDependency(2);
     QList<ViewController*> stack = nav->viewControllers();
     static const QStringList withdrawalScreens = {QStringLiteral("ApplyFinancialSuccessViewController"),
